@@ -1,0 +1,293 @@
+// The report engine over record sets read from the database: pages, bands
+// that move to the next page, sub-detail rows, groups with totals, texts that
+// wrap or align, the PDF it writes, and its preview window.
+
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "TClientDataSet.h"
+#include "TReport.h"
+#include "TReportDocument.h"
+#include "TReportPreview.h"
+#include "TestSupport.h"
+#include "uDmMain.h"
+
+namespace {
+
+QString Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TReportText* AddField(TReportBand* band, TClientDataSet* ds, const QString& field, int x,
+                      int y = 0) {
+    auto* t = band->Add<TReportText>();
+    t->Kind = TReportText::TKind::Field;
+    t->DataSet = ds;
+    t->FieldName = field;
+    t->Geometry = QRect(x, y, 100, 20);
+    return t;
+}
+
+const TPageItem* Find(const TReportPage& page, const QString& text) {
+    for (const TPageItem& i : page.Items)
+        if (i.Kind == TPageItem::TKind::Text && i.Text() == text) return &i;
+    return nullptr;
+}
+
+}  // namespace
+
+class TstReport : public QObject {
+    Q_OBJECT
+
+private:
+    TDbFixture F;
+
+    // Orders 1 (3 lines) and 2 (25 lines) with their lines, as record sets.
+    void AddOrders() {
+        F.Dm().ExecSQL("INSERT INTO AR_TRAN (ID, INVOICENO) VALUES (1, 'A')");
+        F.Dm().ExecSQL("INSERT INTO AR_TRAN (ID, INVOICENO) VALUES (2, 'B')");
+        F.Dm().ExecSQL("INSERT INTO AR_TRAN (ID, INVOICENO) VALUES (3, 'C')");
+        F.Dm().SQLConn_Main.ExecuteImmediate(
+            "EXECUTE BLOCK AS DECLARE L INTEGER = 1; BEGIN WHILE (L <= 25) DO BEGIN "
+            "IF (L <= 3) THEN INSERT INTO AR_TRANITEM (AR_TRAN_ID, LINE, ITEMDESC) VALUES (1, :L, "
+            "'A' || :L); INSERT INTO AR_TRANITEM (AR_TRAN_ID, LINE, ITEMDESC) VALUES (2, :L, 'B' "
+            "|| "
+            ":L); L = L + 1; END END");
+    }
+
+private slots:
+    void init() { F.Start(); }
+    void cleanup() { F.Stop(); }
+
+    // A page per master record; the lines of each on as many pages as they
+    // need, the header and footer on every page, the footer showing the
+    // record of its page; a record without lines prints its band once empty.
+    void pagesBySubDetail() {
+        AddOrders();
+        TOpenSet master(F.Dm(), "SELECT ID, INVOICENO FROM AR_TRAN ORDER BY ID");
+        struct {
+            TClientDataSet Cds;
+        } lines;
+        lines.Cds.SetConnection(&F.Dm().SQLConn_Main);
+        lines.Cds.CommandText =
+            "SELECT ITEMDESC FROM AR_TRANITEM WHERE AR_TRAN_ID=:ID ORDER BY LINE";
+        TReport r;
+        r.CustomPaper = true;
+        r.CustomSize = QSize(400, 500);
+        TReportBand* header = r.AddBand(TReportBand::TKind::PageHeader);
+        header->Height = 100;
+        AddField(header, &master.Cds, "INVOICENO", 10);
+        TReportBand* detail = r.AddBand(TReportBand::TKind::Detail);
+        detail->ForceNewPage = true;
+        r.DataSet = &master.Cds;
+        TReportBand* sub = r.AddBand(TReportBand::TKind::SubDetail);
+        sub->Height = 30;
+        sub->DataSet = &lines.Cds;
+        sub->OnLink = [&]() {
+            lines.Cds.Close();
+            lines.Cds.Params["ID"] = master.Cds.FieldByName("ID")->Value();
+            lines.Cds.Open();
+        };
+        auto* empty = AddField(sub, &lines.Cds, "ITEMDESC", 10);
+        empty->OnPrint = [](TReportText&, QString& v) {
+            if (v.isEmpty()) v = "(no lines)";
+        };
+        TReportBand* footer = r.AddBand(TReportBand::TKind::PageFooter);
+        footer->Height = 100;
+        AddField(footer, &master.Cds, "INVOICENO", 10, 10);
+        auto* page = footer->Add<TReportText>();
+        page->Kind = TReportText::TKind::System;
+        page->SystemData = TReportText::TSystemData::PageNumber;
+        page->Text = "Page ";
+        page->Geometry = QRect(200, 10, 100, 20);
+        int headers = 0;
+        header->AfterPrint = [&](TReportBand&) { ++headers; };
+
+        auto doc = r.Prepare();
+        QCOMPARE(doc->TotalPages(), 5);
+        QCOMPARE(headers, 5);
+        const QStringList owner = {"A", "B", "B", "B", "C"};
+        for (int p = 0; p < 5; ++p) {
+            const QStringList texts = doc->Page(p).Texts();
+            QCOMPARE(texts.count(owner[p]), 2);  // header and footer alike
+            QVERIFY(texts.contains(QString("Page %1").arg(p + 1)));
+            for (const QString& o : owner)
+                if (o != owner[p]) QVERIFY(!texts.contains(o));
+        }
+        QCOMPARE(Find(doc->Page(1), "B1")->Rect.top(), 100.0);
+        QCOMPARE(Find(doc->Page(1), "B10")->Rect.top(), 370.0);
+        QVERIFY(Find(doc->Page(2), "B11"));
+        QVERIFY(Find(doc->Page(3), "B25"));
+        QVERIFY(Find(doc->Page(4), "(no lines)"));
+        QCOMPARE(Find(doc->Page(0), "Page 1")->Rect.top(), 410.0);
+    }
+
+    // Group headers where the column changes, group totals that restart,
+    // a grand total in the summary, all exact in money.
+    void groupsAndTotals() {
+        TOpenSet rows(
+            F.Dm(),
+            "SELECT 'North' AS REGION, CAST(0.1 AS NUMERIC(18,4)) AS AMT FROM RDB$DATABASE "
+            "UNION ALL SELECT 'North', CAST(0.2 AS NUMERIC(18,4)) FROM RDB$DATABASE "
+            "UNION ALL SELECT 'South', CAST(5 AS NUMERIC(18,4)) FROM RDB$DATABASE");
+        TReport r;
+        r.DataSet = &rows.Cds;
+        TReportBand* gh = r.AddBand(TReportBand::TKind::GroupHeader);
+        gh->GroupField = "REGION";
+        gh->Height = 20;
+        AddField(gh, &rows.Cds, "REGION", 0);
+        TReportBand* detail = r.AddBand(TReportBand::TKind::Detail);
+        detail->Height = 20;
+        AddField(detail, &rows.Cds, "AMT", 0)->Mask = "#,##0.0000";
+        TReportBand* gf = r.AddBand(TReportBand::TKind::GroupFooter);
+        gf->Height = 20;
+        gh->Footer = gf;
+        auto total = [&](TReportBand* b) {
+            auto* t = AddField(b, &rows.Cds, "AMT", 200);
+            t->Kind = TReportText::TKind::Total;
+            t->Mask = "#,##0.0000";
+        };
+        total(gf);
+        TReportBand* summary = r.AddBand(TReportBand::TKind::Summary);
+        summary->Height = 20;
+        total(summary);
+        auto doc = r.Prepare();
+        QCOMPARE(doc->TotalPages(), 1);
+        QCOMPARE(doc->Page(0).Texts(), QStringList({"North", "0.1000", "0.2000", "0.3000", "South",
+                                                    "5.0000", "5.0000", "5.3000"}));
+    }
+
+    // Word wrap keeps the width and pushes what follows down; right
+    // alignment keeps the right edge; a disabled element prints nothing.
+    void textPlacement() {
+        TReport r;
+        TReportBand* title = r.AddBand(TReportBand::TKind::Title);
+        title->Height = 20;
+        auto* wrap = title->Add<TReportText>();
+        wrap->Text = "one two three four five six seven eight nine ten eleven twelve";
+        wrap->Geometry = QRect(10, 0, 80, 20);
+        wrap->WordWrap = true;
+        wrap->AutoSize = false;
+        auto* right = title->Add<TReportText>();
+        right->Text = "99.00";
+        right->Geometry = QRect(200, 0, 100, 20);
+        right->AlignRight = true;
+        auto* hidden = title->Add<TReportText>();
+        hidden->Text = "hidden";
+        hidden->Enabled = false;
+        TReportBand* summary = r.AddBand(TReportBand::TKind::Summary);
+        summary->Height = 20;
+        auto* after = summary->Add<TReportText>();
+        after->Text = "after";
+        auto doc = r.Prepare();
+        const TReportPage& page = doc->Page(0);
+        const TPageItem* w = Find(page, wrap->Text);
+        QVERIFY(!w);  // wrapped into lines
+        const TPageItem* wrapped = nullptr;
+        for (const TPageItem& i : page.Items)
+            if (i.Source == wrap) wrapped = &i;
+        QVERIFY(wrapped && wrapped->Lines.size() > 2);
+        QCOMPARE(wrapped->Lines.join(' '), wrap->Text);
+        QCOMPARE(wrapped->Rect.width(), 80.0);
+        QVERIFY(Find(page, "after")->Rect.top() >= wrapped->Rect.bottom());
+        const TPageItem* r99 = Find(page, "99.00");
+        QCOMPARE(r99->Rect.right(), 300.0);
+        QVERIFY(r99->Rect.width() < 60);
+        QVERIFY(!Find(page, "hidden"));
+    }
+
+    // The PDF has the page size and orientation of the report, and its
+    // texts read back in place.
+    void pdfPages_data() {
+        QTest::addColumn<bool>("custom");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("size");  // as pdfinfo gives it, in points
+        QTest::newRow("A4") << false << false << "595 x 842 pts (A4)";
+        QTest::newRow("A4 landscape") << false << true << "842 x 595 pts (A4)";
+        QTest::newRow("800 x 1100 px") << true << false << "600 x 825 pts";
+    }
+    void pdfPages() {
+        QFETCH(bool, custom);
+        QFETCH(bool, landscape);
+        QFETCH(QString, size);
+        TReport r;
+        r.Title = "Statement";
+        r.CustomPaper = custom;
+        r.CustomSize = QSize(800, 1100);
+        if (landscape) r.Orientation = QPageLayout::Landscape;
+        TReportBand* header = r.AddBand(TReportBand::TKind::PageHeader);
+        header->Height = 40;
+        auto* left = header->Add<TReportText>();
+        left->Text = "Left words";
+        left->Geometry = QRect(20, 10, 100, 20);
+        auto* right = header->Add<TReportText>();
+        right->Text = "Right words";
+        right->Geometry = QRect(400, 10, 100, 20);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("out.pdf");
+        QVERIFY(r.Prepare()->SaveToPdf(file));
+        const QString info = Run("pdfinfo", {file});
+        QVERIFY2(info.contains(size), qPrintable(info));
+        QVERIFY(info.contains("Statement"));
+        const QString text = Run("pdftotext", {"-layout", file, "-"});
+        QVERIFY(QRegularExpression("Left words +Right words").match(text).hasMatch());
+        // A file that cannot be written is a failure, not a silent success.
+        QVERIFY(!r.Prepare()->SaveToPdf(dir.filePath("no/such/folder/out.pdf")));
+    }
+
+    // The preview pages with its buttons and saves what it shows.
+    void previewWindow() {
+        AddOrders();
+        TOpenSet lines(F.Dm(), "SELECT ITEMDESC FROM AR_TRANITEM ORDER BY AR_TRAN_ID, LINE");
+        TReport r;
+        r.Title = "Lines";
+        r.CustomPaper = true;
+        r.CustomSize = QSize(300, 200);
+        r.DataSet = &lines.Cds;
+        TReportBand* detail = r.AddBand(TReportBand::TKind::Detail);
+        detail->Height = 20;
+        AddField(detail, &lines.Cds, "ITEMDESC", 10);
+        auto doc = r.Prepare();
+        TReportPreview preview(*doc, r.Title);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.windowTitle(), QString("Lines"));
+        auto* label = preview.findChild<QLabel*>("PageLabel");
+        auto button = [&](const QString& text) {
+            for (QToolButton* b : preview.findChildren<QToolButton*>())
+                if (b->text() == text) return b;
+            return static_cast<QToolButton*>(nullptr);
+        };
+        QCOMPARE(preview.CurrentPage(), 0);
+        QTest::mouseClick(button("Next"), Qt::LeftButton);
+        QCOMPARE(preview.CurrentPage(), 1);
+        QTest::mouseClick(button("Last"), Qt::LeftButton);
+        QCOMPARE(preview.CurrentPage(), 2);  // 28 lines, 10 a page
+        QCOMPARE(label->text(), QString("Page 3 of 3"));
+        QTest::keyClick(&preview, Qt::Key_Home);
+        QCOMPARE(preview.CurrentPage(), 0);
+
+        QTemporaryDir dir;
+        QString asked;
+        TReportPreview::SetFileAsker([&](const QString&, const QString& filter, QString& file) {
+            asked = filter;
+            file = dir.filePath("saved");
+            return true;
+        });
+        QTest::mouseClick(button("Save"), Qt::LeftButton);
+        TReportPreview::SetFileAsker(nullptr);
+        QCOMPARE(asked, QString("PDF files (*.pdf)"));
+        const QString text = Run("pdftotext", {dir.filePath("saved.pdf"), "-"});
+        QVERIFY(text.contains("A1") && text.contains("B25"));
+        QCOMPARE(text.count('\f'), 3);
+    }
+};
+
+QTEST_MAIN(TstReport)
+#include "tst_report.moc"
