@@ -1,9 +1,13 @@
 // Scale benchmark: the whole program on a database of years of invoices.
-//   bench_scale [--invoices N] [--data DIR] [--runs N]
+//   bench_scale [--invoices N] [--data DIR] [--runs N] [--steps LIST]
 // Times what the user waits for, window shown and painted, next to fetching
 // the same rows through src/db alone. See --help.
 
+#include <signal.h>
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,22 +15,30 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QProcess>
+#include <QPushButton>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "BenchSupport.h"
 #include "PrintedMessages.h"
+#include "ScreenClient.h"
 #include "TClientDataSet.h"
 #include "TFbConnection.h"
 #include "TFbQuery.h"
+#include "TReportDocument.h"
+#include "TReportPreview.h"
 #include "WindowTiming.h"
 #include "uArTran.h"
 #include "uCBTran.h"
@@ -35,16 +47,20 @@
 #include "uDefault.h"
 #include "uDmMain.h"
 #include "uLibProc.h"
+#include "uLogin.h"
 #include "uMain.h"
+#include "uPaidAmounts.h"
 #include "uPnFkey.h"
 #include "uPnFkeyForm.h"
+#include "uReports.h"
+#include "uStartup.h"
 #include "uTranTypes.h"
 #include "uTreeView.h"
 
 namespace {
 
 const char* const Usage =
-    "Usage: bench_scale [--invoices N] [--data DIR] [--runs N]\n"
+    "Usage: bench_scale [--invoices N] [--data DIR] [--runs N] [--steps LIST]\n"
     "The program's main window on a database of N invoices (default 1000000) of 5\n"
     "lines over five years, in four folders, with 200 customers, 50,000 products\n"
     "(Chinese names, pinyin search on), a receipt for every other invoice and some\n"
@@ -55,14 +71,31 @@ const char* const Usage =
     "  this takes); change folder and back; \"Save\" of a new invoice; \"Delete\" of\n"
     "  one invoice, confirmed; open \"Receipts\", then each folder switch; the first\n"
     "  key typed in a product lookup on an invoice line until the picker is painted\n"
-    "  filtered; and the raw fetch of all invoices.\n"
+    "  filtered; and the raw fetch of all invoices (step browse).\n"
+    "  The program started as a process on Qt's VNC platform until its Login window\n"
+    "  is on the screen, next to the same on the empty database (start). \"Login\"\n"
+    "  clicked until the home page's figures are painted, next to the paid-amount\n"
+    "  recalculation and the figures' statement alone (home). Reports -> Invoice\n"
+    "  Aging Report until its window is painted, and the longest the program did not\n"
+    "  answer from the click until 3 s after (ageing). \"Preview\" of the sales\n"
+    "  ranking by product, the product transactions and the sales detail over the\n"
+    "  whole period until the first page is painted, next to the report's own\n"
+    "  statement read to its first and last row (reports). \"Save\" of the whole\n"
+    "  sales detail and ageing-with-receipts PDF: time, pages a second, peak memory\n"
+    "  and what is held once the windows are closed (pdf). \"Backup Database\" until\n"
+    "  the user can carry on and until the backup has been checked, next to\n"
+    "  gbak -b of the same file (backup).\n"
     "The filled database is built once (progress every 100,000 invoices) and kept\n"
-    "in DIR (default <build>/bench-data) beside a checksum of the pristine database\n"
-    "it was built from; it is rebuilt when that changes. Each run works on a copy,\n"
-    "so the kept file stays as it was built.\n"
+    "in DIR (default <build>/bench-data) beside a checksum of the schema it was\n"
+    "built from (database/main.sql and main_data.sql); it is rebuilt when that\n"
+    "changes. Each run works on a copy, so the kept file stays as it was built.\n"
     "  --invoices N  invoices in the database (e.g. 20000 for a quick check)\n"
     "  --data DIR    folder of the kept database\n"
-    "  --runs N      runs of each step\n";
+    "  --runs N      runs of each step\n"
+    "  --steps LIST  steps to run, comma-separated, of\n"
+    "                browse,start,home,ageing,reports,pdf,backup (default all)\n";
+
+const QStringList AllSteps = {"browse", "start", "home", "ageing", "reports", "pdf", "backup"};
 
 constexpr int Customers = 200;
 constexpr int Products = 50000;
@@ -76,6 +109,8 @@ struct TOptions {
     int Invoices = 1000000;
     int Runs = 3;
     QString DataDir = QStringLiteral(TALLYVO_BENCH_DATA_DIR);
+    QStringList Steps = AllSteps;
+    bool Has(const char* step) const { return Steps.contains(QLatin1String(step)); }
 };
 
 TOptions ParseOptions(int argc, char** argv) {
@@ -91,6 +126,14 @@ TOptions ParseOptions(int argc, char** argv) {
             ++i;
         } else if (a == "--data" && !v.isEmpty()) {
             o.DataDir = v;
+            ++i;
+        } else if (a == "--steps" && !v.isEmpty()) {
+            o.Steps = v.split(',', Qt::SkipEmptyParts);
+            for (const QString& step : o.Steps)
+                if (!AllSteps.contains(step)) {
+                    std::fprintf(stderr, "unknown step: %s\n%s", qPrintable(step), Usage);
+                    std::exit(2);
+                }
             ++i;
         } else {
             std::fprintf(stderr, "unknown argument: %s\n%s", argv[i], Usage);
@@ -300,14 +343,25 @@ QString KeptDatabase(const TOptions& o) {
     QDir().mkpath(o.DataDir);
     const QString file = QString("%1/scale-%2.fdb").arg(o.DataDir).arg(o.Invoices);
     const QString stamp = file + ".source";
-    const QByteArray pristine = FileChecksum(QStringLiteral(TALLYVO_TEMPLATE_DB_DIR) + "/main.fdb");
-    const QByteArray wanted = "pristine " + pristine + "\nversion " +
-                              QByteArray::number(DataVersion) + "\ninvoices " +
-                              QByteArray::number(o.Invoices) + "\n";
+    // The schema's text, not the pristine file: that is made again, byte for
+    // byte different, by every build.
+    QByteArray schema;
+    for (const char* name : {"main.sql", "main_data.sql"})
+        schema += FileChecksum(QStringLiteral(TALLYVO_SCHEMA_DIR) + "/" + name) + " ";
+    const QByteArray tail = "\nversion " + QByteArray::number(DataVersion) + "\ninvoices " +
+                            QByteArray::number(o.Invoices) + "\n";
+    const QByteArray wanted = "schema " + schema.trimmed() + tail;
+    // A file stamped by an earlier bench with the pristine file's checksum
+    // is as good while that file is the same.
+    const QByteArray earlier =
+        "pristine " + FileChecksum(QStringLiteral(TALLYVO_TEMPLATE_DB_DIR) + "/main.fdb") + tail;
     QFile s(stamp);
-    if (QFileInfo::exists(file) && s.open(QIODevice::ReadOnly) && s.readAll() == wanted) {
-        std::printf("reusing %s (built from this pristine database)\n", qPrintable(file));
-        return file;
+    if (QFileInfo::exists(file) && s.open(QIODevice::ReadOnly)) {
+        const QByteArray found = s.readAll();
+        if (found == wanted || found == earlier) {
+            std::printf("reusing %s (built from this schema)\n", qPrintable(file));
+            return file;
+        }
     }
     s.close();
     std::printf("building %s: %d invoices of 5 lines\n", qPrintable(file), o.Invoices);
@@ -376,49 +430,7 @@ void PrintRow(const char* what, const TSamples& s, const char* goal, const QStri
                 qPrintable(runs.join(", ")), qPrintable(raw), goal);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    HandleHelp(argc, argv, Usage);
-    const TOptions o = ParseOptions(argc, argv);
-    QApplication app(argc, argv);
-    TPrintedMessages messages;
-    TMessageService::SetInstance(&messages);
-
-    const QString kept = KeptDatabase(o);
-    // A copy for this run: what the run writes never reaches the kept file.
-    QTemporaryDir dir(o.DataDir + "/run-XXXXXX");
-    SetProgramFolder(dir.path());
-    QDir(dir.path()).mkpath(QStringLiteral("Data"));
-    const QString db = dir.path() + "/Data/main.fdb";
-    const double copyMs = TimeMs([&]() { QFile::copy(kept, db); });
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    std::printf("working copy: %.0f ms\n", copyMs);
-
-    TdmMain dm;
-    dm.SQLConn_Main.Open(db);
-    dm.Curr_User_ID = 0;
-    dm.Curr_User_Name = "bench";
-    dm.PinyinSearch = true;
-    const int invoices = dm.SelectValue("SELECT COUNT(*) FROM AR_TRAN").toInt();
-    std::printf("invoices: %d, lines: %d, receipts and payments: %d, products: %d\n", invoices,
-                dm.SelectValue("SELECT COUNT(*) FROM AR_TRANITEM").toInt(),
-                dm.SelectValue("SELECT COUNT(*) FROM CB_TRAN").toInt(),
-                dm.SelectValue("SELECT COUNT(*) FROM IC_ITEM").toInt());
-    // The stored totals agree with the lines, as the program computes them.
-    int agree = 0, sampled = 0;
-    for (int id = 1; id <= invoices; id += std::max(1, invoices / 20)) {
-        TMoney total, tax, goods;
-        const int taxId =
-            dm.SelectValue(QString("SELECT SYS_TAX_ID FROM AR_TRAN WHERE ID=%1").arg(id)).toInt();
-        dm.CalcArTranTax(id, taxId, total, tax, goods);
-        const TMoney stored = TMoney::FromVariant(
-            dm.SelectValue(QString("SELECT AMTTOTAL FROM AR_TRAN WHERE ID=%1").arg(id)));
-        agree += stored.Value == total.Value ? 1 : 0;
-        ++sampled;
-    }
-    std::printf("totals of %d sampled invoices agree with their lines: %d\n", sampled, agree);
+void StepBrowse(const TOptions& o, TdmMain& dm) {
     const int generalId = dm.SelectValue(
                                 "SELECT ID FROM SYS_TREEVIEW WHERE TABLENAME='AR_TRAN' AND "
                                 "CAPTION='General' AND PARENTID<>0")
@@ -427,7 +439,6 @@ int main(int argc, char** argv) {
                               "SELECT ID FROM SYS_TREEVIEW WHERE TABLENAME='AR_TRAN' AND "
                               "CAPTION='Wholesale'")
                             .toInt();
-
     TSamples open, folders, save, del, receipts, switches, picker;
     long rssGrowthKb = 0;
     QString shownCount, shownStatus, pickerSql, pickerLeft;
@@ -533,7 +544,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
-    std::printf("\nmedians of %d runs; raw fetch: the same rows through src/db alone\n", o.Runs);
     PrintRow("click \"Invoices\" -> first screen of rows painted", open, "<= 1 s",
              QString("(%1 rows)").arg(openRows));
     std::printf("  folder shown: \"%s\", %s; memory growth for opening: %.1f MB\n",
@@ -555,5 +565,669 @@ int main(int argc, char** argv) {
         all.push_back(RawFetchMs(dm, QStringLiteral("SELECT * FROM AR_TRAN"), &allRows));
     std::printf("%-52s %9.1f ms  (%d rows; the floor)\n",
                 "raw fetch of all invoices through src/db", Median(all), allRows);
+}
+
+// ------------------------------------------------------------ more of the program
+
+// Messages are printed as before; each is kept with the time it came, and a
+// file to save to is answered with the one the step chose.
+class TBenchMessages : public TPrintedMessages {
+public:
+    void Show(TKind kind, const QString& text) override {
+        Log.append({Clock.isValid() ? double(Clock.nsecsElapsed()) / 1e6 : -1, text});
+        TPrintedMessages::Show(kind, text);
+    }
+    bool SaveFile(const QString& caption, const QString&, QString& file) override {
+        if (SaveAs.isEmpty()) {
+            std::fprintf(stderr, "message: unexpected file dialog \"%s\"\n", qPrintable(caption));
+            return false;
+        }
+        file = SaveAs;
+        return true;
+    }
+    struct TEntry {
+        double Ms;
+        QString Text;
+    };
+    QList<TEntry> Log;
+    QElapsedTimer Clock;
+    QString SaveAs;
+};
+
+TBenchMessages* Messages() { return static_cast<TBenchMessages*>(&TMessageService::Instance()); }
+
+// The highest memory use from here on (VmHWM counts again from now).
+void ResetPeakRss() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+long PeakRssKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+double Mb(long kb) { return double(kb) / 1024.0; }
+
+// Runs events for ms milliseconds, as a user who looks at the screen.
+void Linger(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The longest the message loop went without running its timers: how long
+// the program did not answer.
+class TStallMeter : public QObject {
+public:
+    TStallMeter() {
+        FLast.start();
+        FTimer.setTimerType(Qt::PreciseTimer);
+        connect(&FTimer, &QTimer::timeout, this, [this]() { Tick(); });
+        FTimer.start(5);
+    }
+    double WorstMs() {
+        Tick();
+        return FWorst;
+    }
+
+private:
+    void Tick() {
+        FWorst = std::max(FWorst, double(FLast.nsecsElapsed()) / 1e6);
+        FLast.restart();
+    }
+    QTimer FTimer;
+    QElapsedTimer FLast;
+    double FWorst = 0;
+};
+
+// A statement read through src/db alone: until its first row, and to its end.
+struct TEngineRead {
+    double FirstMs = -1, AllMs = -1;
+    int Rows = 0;
+};
+
+TEngineRead EngineRead(TFbConnection& conn, const QString& sql, const QVariantMap& params = {}) {
+    TEngineRead r;
+    if (sql.isEmpty()) return r;
+    QElapsedTimer t;
+    t.start();
+    TFbTransaction tra(conn);
+    TFbQuery q(tra, sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it) q.SetParam(it.key(), it.value());
+    q.Open();
+    r.FirstMs = double(t.nsecsElapsed()) / 1e6;
+    for (; !q.Eof(); q.Next()) ++r.Rows;
+    r.AllMs = double(t.nsecsElapsed()) / 1e6;
+    return r;
+}
+
+QString EngineNote(const std::vector<TEngineRead>& reads) {
+    if (reads.empty() || reads.back().AllMs < 0) return QStringLiteral("-");
+    std::vector<double> first, all;
+    for (const TEngineRead& r : reads) {
+        first.push_back(r.FirstMs);
+        all.push_back(r.AllMs);
+    }
+    return QStringLiteral("first row %1 ms, all %2 rows %3 ms")
+        .arg(Median(first), 0, 'f', 1)
+        .arg(reads.back().Rows)
+        .arg(Median(all), 0, 'f', 1);
+}
+
+QString RunsText(const std::vector<double>& v) {
+    QStringList runs;
+    for (double x : v) runs << QString::number(x, 'f', 1);
+    return runs.join(QStringLiteral(", "));
+}
+
+void PrintLine(const char* what, const std::vector<double>& ms, const QString& engine,
+               const char* goal) {
+    std::printf("%-52s %9.1f ms  (runs %s)  engine: %s  goal %s\n", what, Median(ms),
+                qPrintable(RunsText(ms)), qPrintable(engine), goal);
+    std::fflush(stdout);
+}
+
+// The program folder the real program runs in: its executable beside its
+// configuration, the working copy as its main database and a fresh upgrade
+// database.
+void PrepareProgramFolder(const QString& folder) {
+    const QString exe = folder + "/tallyvo";
+    if (!QFileInfo::exists(exe)) {
+        QFile::copy(QStringLiteral(TALLYVO_PROGRAM), exe);
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QDir(folder).mkpath(QStringLiteral("UserData/DbGrids"));
+    QDir(folder).mkpath(QStringLiteral("Data"));
+    const QString patch = folder + "/Data/patch.fdb";
+    QFile::remove(patch);
+    QFile::copy(QStringLiteral(TALLYVO_TEMPLATE_DB_DIR) + "/patch.fdb", patch);
+    QFile::setPermissions(patch, QFile::ReadOwner | QFile::WriteOwner);
+    QFile config(folder + "/Tallyvo.txt");
+    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        config.write("[DB]\nMain=./Data/main.fdb\nPatch=./Data/patch.fdb\n");
+}
+
+// The program started in folder as a process of its own, until its Login
+// window is on the screen (the middle of a black screen is no longer black);
+// the program is then ended. -1 when it never showed.
+double StartUntilLoginShown(const QString& folder) {
+    const quint16 port = TScreenClient::FreePort();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", QString("vnc:size=640x480:port=%1").arg(port));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardInputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    program.start(folder + "/tallyvo", {});
+    double shown = -1;
+    if (program.waitForStarted()) {
+        TScreenClient screen;
+        const QDeadlineTimer deadline(300000);
+        if (screen.Connect(port, deadline)) {
+            while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+                if ((screen.Pixel(screen.Width() / 2, screen.Height() / 2) & 0xffffff) != 0) {
+                    shown = double(clock.nsecsElapsed()) / 1e6;
+                    break;
+                }
+                QThread::msleep(1);
+            }
+        }
+    }
+    if (program.state() != QProcess::NotRunning) {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        if (!program.waitForFinished(30000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+    if (shown < 0) std::fprintf(stderr, "warning: the Login window was never shown\n");
+    return shown;
+}
+
+void StepStart(const TOptions& o, const QString& folder) {
+    std::vector<double> big, empty;
+    for (int run = 0; run < o.Runs; ++run) big.push_back(StartUntilLoginShown(folder));
+    // The same program on the pristine database: what start-up costs when
+    // there is no data.
+    QTemporaryDir pristine(o.DataDir + "/start-XXXXXX");
+    PrepareProgramFolder(pristine.path());
+    QFile::copy(QStringLiteral(TALLYVO_TEMPLATE_DB_DIR) + "/main.fdb",
+                pristine.path() + "/Data/main.fdb");
+    QFile::setPermissions(pristine.path() + "/Data/main.fdb", QFile::ReadOwner | QFile::WriteOwner);
+    for (int run = 0; run < o.Runs; ++run) empty.push_back(StartUntilLoginShown(pristine.path()));
+    PrintLine("start the program -> Login window shown", big,
+              QStringLiteral("- (empty database: %1 ms, runs %2)")
+                  .arg(Median(empty), 0, 'f', 1)
+                  .arg(RunsText(empty)),
+              "<= 300 ms");
+}
+
+// The home page whose figures w shows, when w is the viewport of its sales
+// values holding them.
+bool IsHomeFigures(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* home = qobject_cast<TfmDefault*>(p))
+            return w == home->lb2->viewport() && home->lb2->count() > 0 && home->lb1->count() > 0;
+    return false;
+}
+
+// The program started in this process on the program folder's database;
+// the Login window, once painted, is answered with a click on "Login", and
+// the time runs from that click to the home page's figures painted.
+double LoginUntilHomeFigures() {
+    QElapsedTimer clock;
+    double shown = -1;
+    bool clicked = false;
+    struct TWatch : QObject {
+        std::function<void(QWidget*)> OnPaint;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && o->isWidgetType()) OnPaint(static_cast<QWidget*>(o));
+            return false;
+        }
+    } watch;
+    watch.OnPaint = [&](QWidget* w) {
+        if (!clicked) {
+            if (auto* login = qobject_cast<TfmLogin*>(w->window())) {
+                clicked = true;
+                QTimer::singleShot(0, login, [&, login]() {
+                    clock.start();
+                    QTest::mouseClick(login->BitBtn1, Qt::LeftButton);
+                });
+            }
+        } else if (shown < 0 && clock.isValid() && IsHomeFigures(w)) {
+            // Taken once this paint is done.
+            QTimer::singleShot(0, w, [&]() {
+                if (shown < 0) shown = double(clock.nsecsElapsed()) / 1e6;
+            });
+        }
+    };
+    qApp->installEventFilter(&watch);
+    {
+        TStartup startup;
+        if (startup.Start()) {
+            QElapsedTimer wait;
+            wait.start();
+            while (shown < 0 && wait.elapsed() < 600000)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            // What the start left running ends before the windows go.
+            startup.dmMain->WaitForBackgroundWork();
+            Settle();
+        } else {
+            std::fprintf(stderr, "warning: the program did not start\n");
+        }
+    }
+    qApp->removeEventFilter(&watch);
+    if (shown < 0) std::fprintf(stderr, "warning: the home page's figures were never shown\n");
+    return shown;
+}
+
+// The figures the home page shows, read plainly.
+const char* const HomeFiguresSql =
+    "SELECT (SELECT COUNT(*) FROM AR_ACCT), (SELECT COUNT(*) FROM IC_ITEM), COUNT(*), "
+    "COUNT(IIF(AMTTOTAL>AMTPAID, 1, NULL)), SUM(AMTTOTAL), SUM(AMTPAID), "
+    "SUM(AMTTOTAL-AMTPAID), SUM(AMTTAX) FROM AR_TRAN";
+
+double RecalculationMs(TFbConnection& conn) {
+    return TimeMs([&]() { PaidAmounts::Recalculate(conn); });
+}
+
+// A fresh main window, as the program shows it after the login.
+std::unique_ptr<TfmMain> NewMainWindow() {
+    auto main = std::make_unique<TfmMain>();
+    main->CreateBusinessWindows();
+    main->SetDefaultChild(new TfmDefault);
+    main->resize(1280, 800);
+    ShowExposed(*main);
+    return main;
+}
+
+QToolBar* TopBar(TfmMain& main) { return main.findChild<QToolBar*>(QStringLiteral("TopBar")); }
+
+template <typename T>
+T* WindowOf(QWidget* w) {
+    return qobject_cast<T*>(w->window());
+}
+
+// A paint of the preview's page with a page to show (the preview's page
+// view where it has one).
+bool IsPreviewPage(QWidget* w) {
+    auto* p = WindowOf<TReportPreview>(w);
+    if (!p || w == p || p->Document().PageCount() < 1) return false;
+    return w->objectName() == QLatin1String("PageView") ||
+           !p->findChild<QWidget*>(QStringLiteral("PageView"));
+}
+
+// Waits until file is a whole PDF (its end marker written); ms from clock,
+// -1 after timeoutMs.
+double WaitForPdf(const QString& file, const QElapsedTimer& clock, qint64 timeoutMs) {
+    while (clock.elapsed() < timeoutMs) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly) && f.size() > 16) {
+            f.seek(f.size() - 16);
+            if (f.read(16).contains("%%EOF")) return double(clock.nsecsElapsed()) / 1e6;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    std::fprintf(stderr, "warning: %s was not complete after %lld s\n", qPrintable(file),
+                 timeoutMs / 1000);
+    return -1;
+}
+
+int PdfPages(const QString& file) {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    if (!info.waitForFinished(600000)) return 0;
+    for (const QByteArray& line : info.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+// One report as the user runs it: its command, its choices, "Preview" until
+// the first page is painted, and, when pdf is given, "Save" to it until the
+// file is complete; then the preview and the report window are closed.
+struct TReportRun {
+    double WindowMs = -1;     // the command until the report window is painted
+    double FirstPageMs = -1;  // "Preview" until the first page is painted
+    double SaveMs = -1;       // "Save" until the PDF is complete
+    double WorstStallMs = 0;  // the longest the program did not answer, window shown + 3 s
+    int Pages = 0;
+    long BeforeKb = 0, PeakKb = 0, AfterKb = 0;
+    QString Sql;
+    QVariantMap Params;
+};
+
+TReportRun RunReport(TfmMain& main, const char* command, const std::function<void(TfmRpt&)>& setup,
+                     bool preview, const QString& pdf = QString(), int lingerMs = 0) {
+    TReportRun r;
+    Settle();
+    TStallMeter stall;
+    r.WindowMs = MsUntilPainted(
+        [&]() { Click(TopBar(main), main.Command(command)); },
+        [](QWidget* w) { return WindowOf<TfmRpt>(w) != nullptr; },
+        [&](QWidget* w) {
+            TfmRpt* rpt = WindowOf<TfmRpt>(w);
+            // Someone who looks at the window a moment: whatever works
+            // behind it must not freeze it.
+            Linger(lingerMs);
+            r.WorstStallMs = stall.WorstMs();
+            if (preview) {
+                if (setup) setup(*rpt);
+                Settle();
+                r.BeforeKb = RssKb();
+                ResetPeakRss();
+                r.FirstPageMs = MsUntilPainted(
+                    [&]() { QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton); }, IsPreviewPage,
+                    [&](QWidget* page) {
+                        TReportPreview* p = WindowOf<TReportPreview>(page);
+                        r.Sql = rpt->Work_CDS->CommandText;
+                        r.Params = rpt->Work_CDS->Params;
+                        if (!pdf.isEmpty()) {
+                            QFile::remove(pdf);
+                            Messages()->SaveAs = pdf;
+                            auto* save = p->findChild<QToolButton*>(QStringLiteral("btnSave"));
+                            QElapsedTimer clock;
+                            clock.start();
+                            if (save)
+                                QTest::mouseClick(save, Qt::LeftButton);
+                            else
+                                p->SavePdf();
+                            r.SaveMs = WaitForPdf(pdf, clock, 3600000);
+                            Messages()->SaveAs.clear();
+                        }
+                        r.PeakKb = PeakRssKb();
+                        p->close();
+                    });
+            }
+            QTest::mouseClick(rpt->BitBtn2, Qt::LeftButton);
+        });
+    Settle();
+    // What the closed windows let go of is gone once their deletions ran.
+    Linger(300);
+    r.AfterKb = RssKb();
+    if (!pdf.isEmpty() && r.SaveMs >= 0) r.Pages = PdfPages(pdf);
+    QFile::remove(pdf);
+    return r;
+}
+
+// The whole period of the data, as the report windows' dates.
+void WholePeriod(TfmRpt& w) {
+    w.dtFrom->setDate(TdmMain::Today().addYears(-10));
+    w.dtTo->setDate(TdmMain::Today());
+}
+
+void StepAgeing(const TOptions& o, TdmMain& dm) {
+    std::vector<double> shown, stalls, repair;
+    for (int run = 0; run < o.Runs; ++run) {
+        auto main = NewMainWindow();
+        const TReportRun r = RunReport(*main, Cmd::Rpt_SalesAging, nullptr, false, QString(), 3000);
+        shown.push_back(r.WindowMs);
+        stalls.push_back(r.WorstStallMs);
+        main.reset();
+        dm.WaitForBackgroundWork();
+        repair.push_back(RecalculationMs(dm.SQLConn_Main));
+    }
+    PrintLine(
+        "Reports -> Invoice Aging Report -> window shown", shown,
+        QStringLiteral("paid-amount recalculation alone %1 ms").arg(Median(repair), 0, 'f', 1),
+        "<= 300 ms, never frozen");
+    std::printf("  longest the program did not answer, click to 3 s after: %.1f ms (runs %s)\n",
+                Median(stalls), qPrintable(RunsText(stalls)));
+}
+
+void StepReports(const TOptions& o, TdmMain& dm) {
+    struct TReport {
+        const char* What;
+        const char* Command;
+        std::function<void(TfmRpt&)> Setup;
+    };
+    const TReport reports[] = {
+        {"Sales Ranking by product, whole period -> 1st page", Cmd::Rpt_Sales,
+         [](TfmRpt& w) {
+             WholePeriod(w);
+             static_cast<TfmSalesRpt&>(w).cb2->setCurrentIndex(0);
+         }},
+        {"Product Transaction, whole period -> 1st page", Cmd::Rpt_ProdRpt, WholePeriod},
+        {"Sales Detail, whole period -> 1st page", Cmd::Rpt_SalesDetail,
+         [](TfmRpt& w) {
+             WholePeriod(w);
+             static_cast<TfmSalesDetailRpt&>(w).cb2->setCurrentIndex(0);
+         }},
+    };
+    for (const TReport& report : reports) {
+        std::vector<double> first, peak;
+        std::vector<TEngineRead> engine;
+        for (int run = 0; run < o.Runs; ++run) {
+            auto main = NewMainWindow();
+            const TReportRun r = RunReport(*main, report.Command, report.Setup, true);
+            main.reset();
+            first.push_back(r.FirstPageMs);
+            peak.push_back(Mb(r.PeakKb - r.BeforeKb));
+            engine.push_back(EngineRead(dm.SQLConn_Main, r.Sql, r.Params));
+        }
+        PrintLine(report.What, first, EngineNote(engine), "<= 1 s");
+        std::printf("  memory: peak %.0f MB above the %.0f MB before \"Preview\" (runs %s)\n",
+                    Median(peak), Mb(RssKb()), qPrintable(RunsText(peak)));
+    }
+}
+
+// The receipts of the unpaid invoices in one grouped reading: what the
+// ageing report with receipt details shows under its invoices.
+const char* const AgeingReceiptsSql =
+    "SELECT C.AR_TRAN_ID,C.TRANDATE,C.TYPE1NOTE,C.TRANDESC,C.TRANAMT*C.CB_TRANTYPE_FACTOR AS "
+    "AMOUNT FROM CB_TRAN C JOIN AR_TRAN T ON T.ID=C.AR_TRAN_ID WHERE T.AMTTOTAL>T.AMTPAID "
+    "ORDER BY C.AR_TRAN_ID,C.TRANDATE";
+
+void StepPdf(const TOptions& o, TdmMain& dm, const QString& folder) {
+    struct TReport {
+        const char* What;
+        const char* Command;
+        std::function<void(TfmRpt&)> Setup;
+        const char* Extra;  // a second statement the same answer reads
+    };
+    const TReport reports[] = {
+        {"Sales Detail: Save the whole PDF", Cmd::Rpt_SalesDetail,
+         [](TfmRpt& w) {
+             WholePeriod(w);
+             static_cast<TfmSalesDetailRpt&>(w).cb2->setCurrentIndex(0);
+         },
+         nullptr},
+        {"Ageing with receipt details: Save the whole PDF", Cmd::Rpt_SalesAging,
+         [](TfmRpt& w) {
+             auto& ageing = static_cast<TfmSalesAgingRpt&>(w);
+             ageing.cb2->setCurrentIndex(0);
+             if (!ageing.cbWithReceipt->isChecked())
+                 QTest::mouseClick(ageing.cbWithReceipt, Qt::LeftButton, {},
+                                   QPoint(6, ageing.cbWithReceipt->height() / 2));
+             if (!ageing.cbWithReceipt->isChecked()) ageing.cbWithReceipt->setChecked(true);
+         },
+         AgeingReceiptsSql},
+    };
+    const QString pdf = folder + "/UserData/report.pdf";
+    for (const TReport& report : reports) {
+        std::vector<double> first, save, total, rate, peak, after;
+        std::vector<TEngineRead> engine, extra;
+        int pages = 0;
+        for (int run = 0; run < o.Runs; ++run) {
+            auto main = NewMainWindow();
+            const TReportRun r = RunReport(*main, report.Command, report.Setup, true, pdf);
+            main.reset();
+            Linger(300);
+            first.push_back(r.FirstPageMs);
+            save.push_back(r.SaveMs);
+            total.push_back(r.FirstPageMs + r.SaveMs);
+            pages = r.Pages;
+            rate.push_back(r.SaveMs > 0 ? r.Pages / (r.SaveMs / 1000.0) : 0);
+            peak.push_back(Mb(r.PeakKb));
+            after.push_back(Mb(RssKb()));
+            engine.push_back(EngineRead(dm.SQLConn_Main, r.Sql, r.Params));
+            if (report.Extra) extra.push_back(EngineRead(dm.SQLConn_Main, report.Extra));
+        }
+        QString engineNote = EngineNote(engine);
+        if (report.Extra) engineNote += "; receipts in one reading: " + EngineNote(extra);
+        PrintLine(report.What, total, engineNote, ">= 1000 pages/s, <= 300 MB");
+        std::printf(
+            "  %d pages: \"Preview\" to 1st page %.1f ms, \"Save\" to the whole file %.1f ms "
+            "(%.0f pages/s); memory peak %.0f MB, %.0f MB once the windows are closed "
+            "(runs: %s / %s MB)\n",
+            pages, Median(first), Median(save), Median(rate), Median(peak), Median(after),
+            qPrintable(RunsText(peak)), qPrintable(RunsText(after)));
+        std::fflush(stdout);
+    }
+}
+
+double GbakBackupMs(const QString& db, const QString& out) {
+    QFile::remove(out);
+    QProcess gbak;
+    gbak.setProcessChannelMode(QProcess::MergedChannels);
+    const double ms = TimeMs([&]() {
+        gbak.start(QStringLiteral("gbak"), {"-b", "-user", "SYSDBA", db, out});
+        gbak.waitForFinished(3600000);
+    });
+    if (gbak.exitStatus() != QProcess::NormalExit || gbak.exitCode() != 0) {
+        std::fprintf(stderr, "warning: gbak -b failed: %s\n", gbak.readAll().trimmed().constData());
+        return -1;
+    }
+    QFile::remove(out);
+    return ms;
+}
+
+void StepBackup(const TOptions& o, TdmMain& dm, const QString& folder, const QString& db) {
+    std::vector<double> carryOn, checked, gbak;
+    const QString file = folder + "/UserData/bench.fbk";
+    qint64 size = 0;
+    for (int run = 0; run < o.Runs; ++run) {
+        auto main = NewMainWindow();
+        Settle();
+        for (const QString& f : QDir(folder + "/UserData").entryList({"bench.fbk*"}))
+            QFile::remove(folder + "/UserData/" + f);
+        TBenchMessages* m = Messages();
+        m->Log.clear();
+        m->SaveAs = file;
+        m->Clock.start();
+        TStallMeter stall;
+        Click(TopBar(*main), main->Command(Cmd::System_Backup));
+        // The user carries on once the command has returned and no window
+        // of it holds the program.
+        while (QApplication::activeModalWidget() && m->Clock.elapsed() < 3600000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        carryOn.push_back(double(m->Clock.nsecsElapsed()) / 1e6);
+        // Checked: the message that says the backup was restored.
+        double at = -1;
+        while (at < 0 && m->Clock.elapsed() < 3600000) {
+            bool failed = false;
+            for (const TBenchMessages::TEntry& e : m->Log) {
+                if (e.Text.contains(QLatin1String("checked"), Qt::CaseInsensitive)) at = e.Ms;
+                for (const char* word : {"fail", "could not", "cancel"})
+                    failed = failed || e.Text.contains(QLatin1String(word), Qt::CaseInsensitive);
+            }
+            if (at >= 0 || failed) break;
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        checked.push_back(at);
+        m->SaveAs.clear();
+        m->Clock.invalidate();
+        size = QFileInfo(file).size();
+        main.reset();
+        dm.WaitForBackgroundWork();
+        Settle();
+        // gbak opens the file itself: this process lets go of it meanwhile.
+        dm.SQLConn_Main.Close();
+        gbak.push_back(GbakBackupMs(db, folder + "/UserData/gbak.fbk"));
+        dm.SQLConn_Main.Open(db);
+        QFile::remove(file);
+    }
+    PrintLine("Backup Database -> user can carry on", carryOn,
+              QStringLiteral("gbak -b %1 ms").arg(Median(gbak), 0, 'f', 1), "<= 1.3 x gbak");
+    PrintLine("  -> the backup checked by restoring it", checked,
+              QStringLiteral("gbak -b %1 ms (runs %2); backup %3 MB")
+                  .arg(Median(gbak), 0, 'f', 1)
+                  .arg(RunsText(gbak))
+                  .arg(double(size) / 1e6, 0, 'f', 0),
+              "<= 1.3 x gbak");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    HandleHelp(argc, argv, Usage);
+    const TOptions o = ParseOptions(argc, argv);
+    QApplication app(argc, argv);
+    TBenchMessages messages;
+    TMessageService::SetInstance(&messages);
+    // The preview asks where to save through the program's dialogs.
+    TReportPreview::SetFileAsker([](const QString& caption, const QString& filter, QString& file) {
+        return TMessageService::Instance().SaveFile(caption, filter, file);
+    });
+
+    const QString kept = KeptDatabase(o);
+    // A copy for this run: what the run writes never reaches the kept file.
+    QTemporaryDir dir(o.DataDir + "/run-XXXXXX");
+    SetProgramFolder(dir.path());
+    PrepareProgramFolder(dir.path());
+    const QString db = dir.path() + "/Data/main.fdb";
+    const double copyMs = TimeMs([&]() { QFile::copy(kept, db); });
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    std::printf("working copy: %.0f ms\n", copyMs);
+    std::printf("\nmedians of %d runs; engine: the same answer through src/db alone\n", o.Runs);
+    std::fflush(stdout);
+
+    // The program's own start first: nothing of this process holds the file.
+    if (o.Has("start")) StepStart(o, dir.path());
+    std::vector<double> home;
+    if (o.Has("home"))
+        for (int run = 0; run < o.Runs; ++run) home.push_back(LoginUntilHomeFigures());
+
+    TdmMain dm;
+    dm.SQLConn_Main.Open(db);
+    dm.Curr_User_ID = 0;
+    dm.Curr_User_Name = "bench";
+    dm.PinyinSearch = true;
+    if (o.Has("home")) {
+        std::vector<double> recalc;
+        std::vector<TEngineRead> figures;
+        for (int run = 0; run < o.Runs; ++run) {
+            recalc.push_back(RecalculationMs(dm.SQLConn_Main));
+            figures.push_back(EngineRead(dm.SQLConn_Main, QString::fromLatin1(HomeFiguresSql)));
+        }
+        std::vector<double> all;
+        for (const TEngineRead& r : figures) all.push_back(r.AllMs);
+        PrintLine("Login -> home page figures shown", home,
+                  QStringLiteral("figures read plainly %1 ms + paid-amount recalculation %2 ms")
+                      .arg(Median(all), 0, 'f', 1)
+                      .arg(Median(recalc), 0, 'f', 1),
+                  "<= 1 s");
+    }
+    const int invoices = dm.SelectValue("SELECT COUNT(*) FROM AR_TRAN").toInt();
+    std::printf("invoices: %d, lines: %d, receipts and payments: %d, products: %d\n", invoices,
+                dm.SelectValue("SELECT COUNT(*) FROM AR_TRANITEM").toInt(),
+                dm.SelectValue("SELECT COUNT(*) FROM CB_TRAN").toInt(),
+                dm.SelectValue("SELECT COUNT(*) FROM IC_ITEM").toInt());
+    // The stored totals agree with the lines, as the program computes them.
+    int agree = 0, sampled = 0;
+    for (int id = 1; id <= invoices; id += std::max(1, invoices / 20)) {
+        TMoney total, tax, goods;
+        const int taxId =
+            dm.SelectValue(QString("SELECT SYS_TAX_ID FROM AR_TRAN WHERE ID=%1").arg(id)).toInt();
+        dm.CalcArTranTax(id, taxId, total, tax, goods);
+        const TMoney stored = TMoney::FromVariant(
+            dm.SelectValue(QString("SELECT AMTTOTAL FROM AR_TRAN WHERE ID=%1").arg(id)));
+        agree += stored.Value == total.Value ? 1 : 0;
+        ++sampled;
+    }
+    std::printf("totals of %d sampled invoices agree with their lines: %d\n", sampled, agree);
+    std::fflush(stdout);
+
+    if (o.Has("browse")) StepBrowse(o, dm);
+    if (o.Has("ageing")) StepAgeing(o, dm);
+    if (o.Has("reports")) StepReports(o, dm);
+    if (o.Has("pdf")) StepPdf(o, dm, dir.path());
+    if (o.Has("backup")) StepBackup(o, dm, dir.path(), db);
     return 0;
 }
