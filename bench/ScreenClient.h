@@ -92,9 +92,11 @@ private:
         return (quint32(Word(data, at)) << 16) | quint32(Word(data, at + 2));
     }
 
+    // The program answers from its message loop: a program busy before its
+    // first window answers late, not never.
     QByteArray Read(qint64 n) {
         QByteArray data;
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(600000);
         while (data.size() < n && !deadline.hasExpired()) {
             if (FSocket.bytesAvailable() == 0 && !FSocket.waitForReadyRead(1000)) continue;
             data += FSocket.read(n - data.size());

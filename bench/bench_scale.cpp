@@ -1001,7 +1001,7 @@ void StepReports(const TOptions& o, TdmMain& dm) {
          }},
     };
     for (const TReport& report : reports) {
-        std::vector<double> first, peak;
+        std::vector<double> first, peak, before;
         std::vector<TEngineRead> engine;
         for (int run = 0; run < o.Runs; ++run) {
             auto main = NewMainWindow();
@@ -1009,11 +1009,12 @@ void StepReports(const TOptions& o, TdmMain& dm) {
             main.reset();
             first.push_back(r.FirstPageMs);
             peak.push_back(Mb(r.PeakKb - r.BeforeKb));
+            before.push_back(Mb(r.BeforeKb));
             engine.push_back(EngineRead(dm.SQLConn_Main, r.Sql, r.Params));
         }
         PrintLine(report.What, first, EngineNote(engine), "<= 1 s");
         std::printf("  memory: peak %.0f MB above the %.0f MB before \"Preview\" (runs %s)\n",
-                    Median(peak), Mb(RssKb()), qPrintable(RunsText(peak)));
+                    Median(peak), Median(before), qPrintable(RunsText(peak)));
     }
 }
 
@@ -1051,7 +1052,7 @@ void StepPdf(const TOptions& o, TdmMain& dm, const QString& folder) {
     };
     const QString pdf = folder + "/UserData/report.pdf";
     for (const TReport& report : reports) {
-        std::vector<double> first, save, total, rate, peak, after;
+        std::vector<double> first, save, total, rate, before, peak, after;
         std::vector<TEngineRead> engine, extra;
         int pages = 0;
         for (int run = 0; run < o.Runs; ++run) {
@@ -1064,8 +1065,9 @@ void StepPdf(const TOptions& o, TdmMain& dm, const QString& folder) {
             total.push_back(r.FirstPageMs + r.SaveMs);
             pages = r.Pages;
             rate.push_back(r.SaveMs > 0 ? r.Pages / (r.SaveMs / 1000.0) : 0);
+            before.push_back(Mb(r.BeforeKb));
             peak.push_back(Mb(r.PeakKb));
-            after.push_back(Mb(RssKb()));
+            after.push_back(Mb(r.AfterKb));
             engine.push_back(EngineRead(dm.SQLConn_Main, r.Sql, r.Params));
             if (report.Extra) extra.push_back(EngineRead(dm.SQLConn_Main, report.Extra));
         }
@@ -1074,10 +1076,10 @@ void StepPdf(const TOptions& o, TdmMain& dm, const QString& folder) {
         PrintLine(report.What, total, engineNote, ">= 1000 pages/s, <= 300 MB");
         std::printf(
             "  %d pages: \"Preview\" to 1st page %.1f ms, \"Save\" to the whole file %.1f ms "
-            "(%.0f pages/s); memory peak %.0f MB, %.0f MB once the windows are closed "
-            "(runs: %s / %s MB)\n",
-            pages, Median(first), Median(save), Median(rate), Median(peak), Median(after),
-            qPrintable(RunsText(peak)), qPrintable(RunsText(after)));
+            "(%.0f pages/s); memory %.0f MB before \"Preview\", peak %.0f MB, %.0f MB once "
+            "the windows are closed (runs: %s / %s MB)\n",
+            pages, Median(first), Median(save), Median(rate), Median(before), Median(peak),
+            Median(after), qPrintable(RunsText(peak)), qPrintable(RunsText(after)));
         std::fflush(stdout);
     }
 }
