@@ -951,8 +951,10 @@ TReportRun RunReport(TfmMain& main, const char* command, const std::function<voi
     // What the closed windows let go of is gone once their deletions ran.
     Linger(300);
     r.AfterKb = RssKb();
-    if (!pdf.isEmpty() && r.SaveMs >= 0) r.Pages = PdfPages(pdf);
-    QFile::remove(pdf);
+    if (!pdf.isEmpty()) {
+        if (r.SaveMs >= 0) r.Pages = PdfPages(pdf);
+        QFile::remove(pdf);
+    }
     return r;
 }
 
