@@ -113,17 +113,9 @@ TFbTransaction::TFbTransaction(TFbConnection& conn, TFbIsolation isolation) : FC
         isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
     static const unsigned char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency,
                                              isc_tpb_nowait};
-    static const unsigned char writeSnapshot[] = {isc_tpb_version3, isc_tpb_write,
-                                                  isc_tpb_concurrency, isc_tpb_nowait};
-    const unsigned char* tpb = committed;
-    unsigned length = sizeof(committed);
-    if (isolation == TFbIsolation::ReadOnlySnapshot) {
-        tpb = snapshot;
-        length = sizeof(snapshot);
-    } else if (isolation == TFbIsolation::Snapshot) {
-        tpb = writeSnapshot;
-        length = sizeof(writeSnapshot);
-    }
+    const bool snap = isolation == TFbIsolation::ReadOnlySnapshot;
+    const unsigned char* tpb = snap ? snapshot : committed;
+    const unsigned length = snap ? sizeof(snapshot) : sizeof(committed);
     FTra.reset(
         FbGuard([&](TFbStatus& st) { return conn.Handle()->startTransaction(&st, length, tpb); }));
 }

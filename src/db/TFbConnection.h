@@ -21,9 +21,7 @@ class TFbConnection;
 // Read committed sees what other users committed as it goes, and may write;
 // a read-only snapshot sees the database as it stood when it started, so a
 // cursor read over a long time meets every row once, in its place.
-// Snapshot: writes that must see one moment of the database and fail at
-// once, rather than wait, where another transaction holds a row.
-enum class TFbIsolation { ReadCommitted, ReadOnlySnapshot, Snapshot };
+enum class TFbIsolation { ReadCommitted, ReadOnlySnapshot };
 
 // One database transaction. Rolled back on destruction unless committed.
 class TFbTransaction {

@@ -17,9 +17,8 @@ bool Kept(TFbTransaction& tra);
 bool Kept(TFbConnection& conn);
 
 // Folds the change rows of each key into one row (and drops a key whose
-// rows add up to nothing), in a snapshot of its own: only the rows it read
-// go. False when another user's fold held the same rows; the next fold
-// does them.
+// rows add up to nothing), in a transaction of its own: only the rows it
+// read go. False when another user's fold took the same rows first.
 bool Compact(TFbConnection& conn);
 
 // A range of days as whole months (FirstPeriod..LastPeriod, year*100+month;

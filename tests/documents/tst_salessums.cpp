@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <mutex>
+#include <thread>
 
 #include "EFbError.h"
 #include "TClientDataSet.h"
@@ -137,6 +139,7 @@ private slots:
             "INSERT INTO AR_ACCT (ID, NICKNAME, NAME, SYS_TAX_ID) VALUES (1, 'Acme', 'Acme', 7)");
         F.Dm().ExecSQL("INSERT INTO AR_ACCT (ID, NICKNAME, NAME) VALUES (2, 'Plain', 'Plain Co')");
         F.Dm().ExecSQL("INSERT INTO CB_ACCT (ID, NAME) VALUES (1, 'Cheque')");
+        F.Dm().InsertSysTreeView("AR_TRAN", "Wholesale", 9, 1, 0, 0);
     }
 
     void cleanup() { F.Stop(); }
@@ -246,6 +249,11 @@ private slots:
                            "UPDATE AR_TRAN SET ID=ID+10 WHERE ID=2",
                            "UPDATE AR_TRANITEM SET AR_TRAN_ID=12 WHERE AR_TRAN_ID=2",
                            "UPDATE AR_TRAN SET INVOICEDATE=NULL, SYS_USER_ID=3 WHERE ID=1"};
+        QTest::newRow("purchases sum nothing")
+            << QStringList{inv + "(1, '2026-01-05', 1, 0, 1, 0, 1, 0)",
+                           "INSERT INTO IC_BATCH (ID, BATCHDATE) VALUES (1, '2026-01-05')",
+                           "INSERT INTO IC_BATCHITEM (IC_BATCH_ID, IC_ITEM_ID, QTY) VALUES (1, 1, 5)",
+                           "DELETE FROM IC_BATCH"};
         QTest::newRow("deleted in either order")
             << QStringList{inv + "(1, '2026-01-05', 1, 0, 1, 0, 1, 0)",
                            inv + "(2, '2026-01-06', 1, 0, 2, 0, 2, 5)", line + "(1, 'Tea', 10)",
@@ -308,7 +316,8 @@ private slots:
 
     // Two users saving invoices of one customer and month at once through a
     // server: neither waits for nor refuses the other, and a fold while one
-    // of them has not committed leaves that one's rows alone.
+    // of them has not committed leaves that one's rows alone. Two folds at
+    // once: each row is summed once.
     void twoUsersAtOnce() {
         TPrivateServer server;
         QVERIFY2(server.Failure().isEmpty(), qPrintable(server.Failure()));
@@ -329,23 +338,41 @@ private slots:
                               .arg(id))
                 .Execute();
         };
-        // No waiting: a conflict would fail at once rather than hang.
-        TFbTransaction ta(a, TFbIsolation::Snapshot), tb(b, TFbIsolation::Snapshot);
-        save(ta, 1);
-        save(tb, 2);
-        TFbQuery(ta, "UPDATE AR_TRAN SET AMTTOTAL=5 WHERE ID=100").Execute();
-        ta.Commit();
-        // b's rows are not yet committed when a folds.
-        QVERIFY(SalesSummary::Compact(a));
-        tb.Commit();
+        {
+            TFbTransaction ta(a), tb(b);
+            save(ta, 1);
+            save(tb, 2);
+            TFbQuery(ta, "UPDATE AR_TRAN SET AMTTOTAL=5 WHERE ID=100").Execute();
+            ta.Commit();
+            // b's rows are not yet committed when a folds.
+            QVERIFY(SalesSummary::Compact(a));
+            tb.Commit();
+        }
         Verify(a, "both saved");
-        // Two folds at once: one folds, the other finds the rows taken.
-        b.ExecuteImmediate("UPDATE AR_TRAN SET AMTTOTAL=6 WHERE ID=100");
-        TFbTransaction hold(b, TFbIsolation::Snapshot);
-        TFbQuery(hold, "DELETE FROM AR_TRAN_SUM").Execute();
-        QVERIFY(!SalesSummary::Compact(a));
-        hold.Rollback();
-        Verify(a, "after a fold that gave way");
+
+        a.ExecuteImmediate(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 1300) DO BEGIN "
+            "INSERT INTO AR_TRAN (ID, INVOICEDATE, AR_ACCT_ID, AMTGOODS, AMTTOTAL, AMTPAID) "
+            "VALUES (:I, DATEADD(MOD(:I, 5) MONTH TO DATE '2026-01-15'), MOD(:I, 3), 1, 2, 0); "
+            "INSERT INTO AR_TRANITEM (AR_TRAN_ID, ITEMDESC, AMOUNT) VALUES (:I, 'Tea', 1); "
+            "I = I + 1; END END");
+        QString failure;
+        std::mutex failureLock;
+        auto fold = [&]() {
+            try {
+                TFbConnection c;
+                c.Open(db);
+                SalesSummary::Compact(c);
+            } catch (const EFbError& e) {
+                std::lock_guard<std::mutex> g(failureLock);
+                failure = e.Message();
+            }
+        };
+        std::thread f1(fold), f2(fold);
+        f1.join();
+        f2.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        Verify(a, "two folds at once");
     }
 };
 
