@@ -22,7 +22,6 @@
 #include "uDmMain.h"
 #include "uPaidAmounts.h"
 #include "uSalesSummary.h"
-#include "uUdfSchema.h"
 
 namespace {
 
@@ -169,6 +168,7 @@ private slots:
         Verify(Conn(), "line edited");
         msgs.Answers = {true};
         QTest::mouseClick(w->Part<QToolButton>("ItemBtnDel"), Qt::LeftButton);
+        QCOMPARE(msgs.Take(), QStringList{"Are you sure to delete: Green Tea"});
         Verify(Conn(), "line deleted");
         // Another customer and the next month.
         w->Child_CDS->Edit();
@@ -179,12 +179,12 @@ private slots:
                  QString("2"));
         Verify(Conn(), "customer and month changed");
         // A receipt, then a second one paying too much.
-        for (const QString& amount : {"5", "500"}) {
+        for (const char* amount : {"5", "500"}) {
             OnNextModal([amount](QWidget* dlg) {
                 auto* pay = qobject_cast<TfmArPay*>(dlg);
                 QVERIFY(pay);
                 pay->CBTran_CDS->FieldByName("CB_ACCT_ID")->SetValue(1);
-                pay->CBTran_CDS->FieldByName("TRANAMT")->SetValue(amount);
+                pay->CBTran_CDS->FieldByName("TRANAMT")->SetValue(QString(amount));
                 pay->SaveClick();
             });
             w->EnterNewReceipt1->trigger();
@@ -194,7 +194,6 @@ private slots:
         Verify(Conn(), "receipts");
         // Moved to another folder: no sum changes, none is written.
         const int before = SumRows(Conn());
-        w->Tree()->setCurrentItem(FolderNamed(w->Tree(), "General"));
         MoveMarkedTo(w.get(), "Wholesale");
         QCOMPARE(msgs.Take().join('|'), QString());
         QVERIFY(F.Value(QString("SELECT SYS_TREEVIEW_ID FROM AR_TRAN WHERE ID=%1").arg(id)) !=
@@ -297,19 +296,13 @@ private slots:
         F.Dm().ExecSQL(
             "INSERT INTO AR_TRAN (ID, INVOICEDATE, AR_ACCT_ID, AMTGOODS, AMTTAX, AMTTOTAL, "
             "AMTPAID) VALUES (1, '2026-05-31', 1, 100, 7, 107, 0)");
-        TUdfField f;
-        f.Table = "AR_TRAN";
-        f.Field = "UDF_NOTE";
-        f.Title = "Note";
-        f.Size = 20;
-        UdfSchema::CreateField(Conn(), f, "", "", TUdfPrint(), nullptr);
+        F.Dm().ExecSQL("ALTER TABLE AR_TRAN ADD UDF_NOTE VARCHAR(20)");
         const int before = SumRows(Conn());
         F.Dm().ExecSQL("UPDATE AR_TRAN SET UDF_NOTE='x'");
         QCOMPARE(SumRows(Conn()), before);
         F.Dm().ExecSQL("UPDATE AR_TRAN SET UDF_NOTE='y', AMTTOTAL=200");
         Verify(Conn(), "with a field of the user's");
-        UdfSchema::DeleteField(
-            Conn(), F.Value("SELECT ID FROM SYS_OBJECT WHERE FIELD='UDF_NOTE'").toInt());
+        F.Dm().ExecSQL("ALTER TABLE AR_TRAN DROP UDF_NOTE");
         F.Dm().ExecSQL("UPDATE AR_TRAN SET AMTTOTAL=300");
         Verify(Conn(), "field deleted");
     }
