@@ -86,6 +86,10 @@ bool SalesSummary::Compact(TFbConnection& conn) {
     try {
         TFbTransaction tra(conn);
         if (!Kept(tra)) return true;
+        // One fold at a time: a second waits here for the first to commit,
+        // then finds its rows folded.
+        TFbQuery lock(tra, QStringLiteral("SELECT ID FROM SYS WHERE ID=1 WITH LOCK"));
+        lock.Open();
         for (const char* fold : {kFoldTran, kFoldLines}) {
             TFbQuery q(tra, QString::fromLatin1(fold), false);
             q.Execute();

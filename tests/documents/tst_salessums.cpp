@@ -194,6 +194,7 @@ private slots:
         Verify(Conn(), "receipts");
         // Moved to another folder: no sum changes, none is written.
         const int before = SumRows(Conn());
+        CtrlClickRow(w->Grid(), w->Child_CDS, id);
         MoveMarkedTo(w.get(), "Wholesale");
         QCOMPARE(msgs.Take().join('|'), QString());
         QVERIFY(F.Value(QString("SELECT SYS_TREEVIEW_ID FROM AR_TRAN WHERE ID=%1").arg(id)) !=
