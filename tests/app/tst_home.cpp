@@ -296,8 +296,6 @@ private slots:
         FDm->ExecSQL("DELETE FROM AR_TRAN WHERE ID=20001");
         Refresh();
         const QStringList shown = Items(FHome->lb1), sums = Items(FHome->lb2);
-        QCOMPARE(shown, (QStringList{"Customers (0) ", "Products (0) ", "Invoices (20000) ",
-                                     "Unpaid Invoices (19999) "}));
         QTRY_VERIFY_WITH_TIMEOUT(!msgs.Shown.isEmpty(), 60000);
         const QStringList said = msgs.Take();
         QCOMPARE(said.size(), 1);

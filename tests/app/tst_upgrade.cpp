@@ -122,14 +122,15 @@ private slots:
             "SELECT LIST(R, ' ') FROM (SELECT COALESCE(PERIOD, 0)||':'||COALESCE(ITEMDESC, '-')"
             "||':'||SUM(CNT)||':'||SUM(AMOUNT)||':'||SUM(NAMOUNT) AS R FROM AR_TRANITEM_SUM "
             "GROUP BY PERIOD, ITEMDESC HAVING SUM(CNT)<>0 ORDER BY 1)";
-        QCOMPARE(Value(sums), QString("0:1:1:0.0000:0:1.0000:1.0000 202601:1:0:30.0000:1:33.0000:"
-                                      "0.0000 202602:1:1:5.0000:1:5.0000:5.0000"));
+        // (Invoice 1 has no receipt: the home page repaired its paid amount at login.)
+        QCOMPARE(Value(sums), QString("0:1:1:0.0000:0:1.0000:1.0000 202601:1:1:30.0000:1:33.0000:"
+                                      "33.0000 202602:1:1:5.0000:1:5.0000:5.0000"));
         QCOMPARE(Value(lines), QString("0:-:1:0.0000:0 202601:Tea:2:30.0000:2 202602:-:1:0.0000:0"));
         FStartup->dmMain->ExecSQL(
             "INSERT INTO AR_TRANITEM (AR_TRAN_ID, ITEMDESC, AMOUNT) VALUES (2, 'Rice', 5)");
         FStartup->dmMain->ExecSQL("UPDATE AR_TRAN SET AMTPAID=5 WHERE ID=2");
-        QCOMPARE(Value(sums), QString("0:1:1:0.0000:0:1.0000:1.0000 202601:1:0:30.0000:1:33.0000:"
-                                      "0.0000 202602:1:0:5.0000:1:5.0000:0.0000"));
+        QCOMPARE(Value(sums), QString("0:1:1:0.0000:0:1.0000:1.0000 202601:1:1:30.0000:1:33.0000:"
+                                      "33.0000 202602:1:0:5.0000:1:5.0000:0.0000"));
         QCOMPARE(Value(lines),
                  QString("0:-:1:0.0000:0 202601:Tea:2:30.0000:2 202602:Rice:1:5.0000:1"));
         QCOMPARE(Value("SELECT COUNT(*) FROM SO_DOTEMPLATE WHERE COALESCE(PRINT_OFFSET_X, 0) = 0"),
