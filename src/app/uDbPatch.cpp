@@ -56,7 +56,7 @@ bool TfmDbPatch::Prepare() {
         return false;
     Batch_Item_CDS->CommandText = QStringLiteral(
         "SELECT B.VERSION,B.DESCRIPTION,I.COMMAND FROM BATCH B,BATCH_ITEM I WHERE "
-        "B.ID=I.BATCH_ID AND B.VERSION>:VERSION ORDER BY B.VERSION");
+        "B.ID=I.BATCH_ID AND B.VERSION>:VERSION ORDER BY B.VERSION,I.ID");
     Batch_Item_CDS->Params[QStringLiteral("VERSION")] =
         SYS_CDS->FieldByName(QStringLiteral("VERSION"))->AsDate();
     Batch_Item_CDS->Open();
@@ -81,7 +81,8 @@ void TfmDbPatch::BitBtn1Click() {
         // Each command on its own: a failed one is logged and the next runs.
         try {
             TFbTransaction tra(dmMain()->SQLConn_Main);
-            TFbQuery(tra, command).Execute();
+            // As written: a trigger's body names its variables ":NAME".
+            TFbQuery(tra, command, false).Execute();
             tra.Commit();
             memoLog->appendPlainText(QStringLiteral("Execution succeeded: %1 ").arg(command));
         } catch (const EFbError& e) {

@@ -37,6 +37,7 @@
 #include "uLibProc.h"
 #include "uMessages.h"
 #include "uPaidAmounts.h"
+#include "uSalesSummary.h"
 
 namespace {
 
@@ -254,14 +255,21 @@ void TfmDefault::showEvent(QShowEvent* e) {
 namespace {
 
 // The home page's figures: counts of customers, products, invoices and unpaid
-// invoices, then the invoices' sums. One pass over the invoices: years of
-// invoices take a second a pass.
+// invoices, then the invoices' sums. From the monthly sums where the database
+// keeps them (a few thousand rows whatever the years); otherwise one pass
+// over the invoices, a second a pass on years of invoices.
 QVariantList HomeFigures(TFbConnection& conn) {
     TFbTransaction tra(conn);
-    TFbQuery q(tra, QStringLiteral(
-                        "SELECT (SELECT COUNT(*) FROM AR_ACCT), (SELECT COUNT(*) FROM IC_ITEM), "
-                        "COUNT(*), COUNT(IIF(AMTTOTAL>AMTPAID, 1, NULL)), SUM(AMTTOTAL), "
-                        "SUM(AMTPAID), SUM(AMTTOTAL-AMTPAID), SUM(AMTTAX) FROM AR_TRAN"));
+    const QString counts =
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM AR_ACCT), (SELECT COUNT(*) FROM IC_ITEM), ");
+    TFbQuery q(tra, SalesSummary::Kept(tra)
+                        ? counts + QStringLiteral("SUM(CNT), SUM(UNPAID), SUM(AMTTOTAL), "
+                                                  "SUM(AMTPAID), SUM(AMTOWED), SUM(AMTTAX) FROM "
+                                                  "AR_TRAN_SUM")
+                        : counts + QStringLiteral(
+                                       "COUNT(*), COUNT(IIF(AMTTOTAL>AMTPAID, 1, NULL)), "
+                                       "SUM(AMTTOTAL), SUM(AMTPAID), SUM(AMTTOTAL-AMTPAID), "
+                                       "SUM(AMTTAX) FROM AR_TRAN"));
     QVariantList values;
     q.Open();
     for (int i = 0; !q.Eof() && i < q.FieldCount(); ++i) values << q.Value(i);
@@ -285,14 +293,17 @@ void TfmDefault::sbRefreshToDoClick() {
                      true, self->lb2);
     };
     if (dmMain()->ManyRows(QStringLiteral("AR_TRAN"))) {
-        // Years of invoices: the paid amounts and the figures are worked out
-        // on a connection of their own and shown when they come; until then,
-        // and when they cannot be worked out, the figures of before stay.
-        // A newer refresh replaces one still on its way.
+        // Years of invoices: the figures of the monthly sums at once, when
+        // the database keeps them; the paid amounts are repaired and the
+        // sums folded on a connection of their own, and the figures shown
+        // again when they come. When they cannot be worked out, the figures
+        // of before stay. A newer refresh replaces one still on its way.
+        if (SalesSummary::Kept(dmMain()->SQLConn_Main)) show(HomeFigures(dmMain()->SQLConn_Main));
         dmMain()->RunWriterInBackground(
             QStringLiteral("HomeFigures"),
             [](TFbConnection& conn) {
                 PaidAmounts::Recalculate(conn);
+                SalesSummary::Compact(conn);
                 return QVariant(HomeFigures(conn));
             },
             show, nullptr, [self]() { return !self.isNull(); });
@@ -301,6 +312,7 @@ void TfmDefault::sbRefreshToDoClick() {
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             const auto restore = qScopeGuard([]() { QGuiApplication::restoreOverrideCursor(); });
             dmMain()->RecalculatePaidAmounts();
+            SalesSummary::Compact(dmMain()->SQLConn_Main);
         }
         show(HomeFigures(dmMain()->SQLConn_Main));
     }
@@ -349,13 +361,25 @@ void TfmDefault::FillTodoList(QListWidget* today, QListWidget* recent) {
 // ------------------------------------------------------------ chart
 
 void TfmDefault::SpeedButton2Click() {
-    ChartPeriods.clear();
-    ChartValues.clear();
-    QList<double> amounts;
     // The twelve latest months with invoices, shown oldest first. The twelve
     // calendar months up to the newest invoice are those when each of them
     // has invoices; only otherwise are older months looked for, through
     // every invoice.
+    if (SalesSummary::Kept(dmMain()->SQLConn_Main)) {
+        // The same months from the monthly sums: those with invoices.
+        QList<std::pair<QString, TMoney>> months;
+        dmMain()->ForEachRow(
+            QStringLiteral("SELECT PERIOD,AMT FROM (SELECT FIRST 12 PERIOD,SUM(AMTTOTAL) AS AMT "
+                           "FROM AR_TRAN_SUM GROUP BY PERIOD HAVING SUM(CNT)>0 ORDER BY 1 DESC) "
+                           "ORDER BY 1"),
+            [&](const TFbQuery& q) {
+                months.append({q.AsString(QStringLiteral("PERIOD")),
+                               q.IsNull(QStringLiteral("AMT")) ? TMoney(0)
+                                                               : q.AsMoney(QStringLiteral("AMT"))});
+            });
+        ShowChart(months);
+        return;
+    }
     const QString latest = QStringLiteral(
         "SELECT PERIOD,AMT FROM (SELECT FIRST 12 EXTRACT(YEAR FROM "
         "INVOICEDATE)*100+EXTRACT(MONTH FROM INVOICEDATE) AS PERIOD,SUM(AMTTOTAL) "
@@ -376,6 +400,13 @@ void TfmDefault::SpeedButton2Click() {
         });
         if (months.size() >= 12 || where.isEmpty()) break;
     }
+    ShowChart(months);
+}
+
+void TfmDefault::ShowChart(const QList<std::pair<QString, TMoney>>& months) {
+    ChartPeriods.clear();
+    ChartValues.clear();
+    QList<double> amounts;
     for (const auto& [period, amount] : months) {
         ChartPeriods << period;
         ChartValues << TDisplayFormat::FormatMoney(kChartMask, amount);

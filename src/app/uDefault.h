@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "TMoney.h"
+
 class QBoxLayout;
 class QChart;
 class QChartView;
@@ -79,5 +81,7 @@ private:
     // Writes the notice file's slots into the notice rows: all or none.
     void StoreNotices(const QString& file);
     void PlaceValueMarks();
+    // Draws the chart of months (yyyymm and sum, oldest first).
+    void ShowChart(const QList<std::pair<QString, TMoney>>& months);
     bool FShown = false;
 };

@@ -7,6 +7,8 @@
 #include <QPalette>
 
 #include "TClientDataSet.h"
+#include "TFbConnection.h"
+#include "uSalesSummary.h"
 
 namespace {
 
@@ -54,24 +56,70 @@ TfmSalesRpt::TfmSalesRpt(QWidget* parent)
     AddTotal(Summary, QStringLiteral("TOTAL"), w - 160, 160, true);
 }
 
+namespace {
+
+// The sales of a range of days grouped by product description, customer or
+// user, largest first (equal ones by name). Where the database keeps the
+// monthly sums, whole months come from them and only the days before and
+// after them from the rows, through the date index; the figures are those of
+// the rows alone.
+QString RankingSql(int by, bool summed) {
+    if (!summed) {
+        struct TBy {
+            const char *List, *Table, *Join, *Group;
+        };
+        static const TBy rows[] = {
+            {"A.ITEMDESC AS NM,SUM(A.AMOUNT)    AS TOTAL", "AR_TRANITEM A ", "A.AR_TRAN_ID=O.ID",
+             "A.ITEMDESC"},
+            {"A.NAME     AS NM,SUM(O.AMTGOODS)  AS TOTAL", "AR_ACCT A", "O.AR_ACCT_ID=A.ID",
+             "A.NAME"},
+            {"A.NAME     AS NM,SUM(O.AMTGOODS)  AS TOTAL", "SYS_USER A", "O.SYS_USER_ID=A.ID",
+             "A.NAME"}};
+        const TBy& b = rows[by];
+        return QStringLiteral("SELECT %1 FROM AR_TRAN O LEFT JOIN %2 ON %3 WHERE O.INVOICEDATE "
+                              "BETWEEN :D1 AND :D2 GROUP BY %4 ORDER BY 2 DESC,1")
+            .arg(QString::fromLatin1(b.List), QString::fromLatin1(b.Table),
+                 QString::fromLatin1(b.Join), QString::fromLatin1(b.Group));
+    }
+    const QString edges = QStringLiteral(
+        "(O.INVOICEDATE BETWEEN :H1 AND :H2 OR O.INVOICEDATE BETWEEN :T1 AND :T2)");
+    if (by == 0)
+        // An invoice without lines is a row of no description, as the join
+        // of the rows makes it.
+        return "SELECT U.K AS NM,SUM(U.T) AS TOTAL FROM ("
+               "SELECT ITEMDESC AS K,IIF(SUM(NAMOUNT)>0,SUM(AMOUNT),NULL) AS T FROM "
+               "AR_TRANITEM_SUM WHERE PERIOD BETWEEN :P1 AND :P2 GROUP BY ITEMDESC HAVING "
+               "SUM(CNT)>0 "
+               "UNION ALL SELECT A.ITEMDESC,A.AMOUNT FROM AR_TRAN O LEFT JOIN AR_TRANITEM A ON "
+               "A.AR_TRAN_ID=O.ID WHERE " +
+               edges + ") U GROUP BY U.K ORDER BY 2 DESC,1";
+    const QString key = by == 1 ? QStringLiteral("AR_ACCT_ID") : QStringLiteral("SYS_USER_ID");
+    const QString names = by == 1 ? QStringLiteral("AR_ACCT") : QStringLiteral("SYS_USER");
+    return "SELECT A.NAME AS NM,SUM(U.T) AS TOTAL FROM (SELECT " + key +
+           " AS K,IIF(SUM(NGOODS)>0,SUM(AMTGOODS),NULL) AS T FROM AR_TRAN_SUM WHERE PERIOD "
+           "BETWEEN :P1 AND :P2 GROUP BY " +
+           key + " HAVING SUM(CNT)>0 UNION ALL SELECT O." + key +
+           ",O.AMTGOODS FROM AR_TRAN O WHERE " + edges + ") U LEFT JOIN " + names +
+           " A ON U.K=A.ID GROUP BY A.NAME ORDER BY 2 DESC,1";
+}
+
+}  // namespace
+
 void TfmSalesRpt::BitBtn1Click() {
-    struct TBy {
-        const char *List, *Table, *Join, *Group, *Order;
-    };
-    static const TBy by[] = {{"A.ITEMDESC AS NM,SUM(A.AMOUNT)    AS TOTAL", "AR_TRANITEM A ",
-                              "A.AR_TRAN_ID=O.ID", "A.ITEMDESC", "SUM(A.AMOUNT)"},
-                             {"A.NAME     AS NM,SUM(O.AMTGOODS)  AS TOTAL", "AR_ACCT A",
-                              "O.AR_ACCT_ID=A.ID", "A.NAME", "SUM(O.AMTGOODS)"},
-                             {"A.NAME     AS NM,SUM(O.AMTGOODS)  AS TOTAL", "SYS_USER A",
-                              "O.SYS_USER_ID=A.ID", "A.NAME", "SUM(O.AMTGOODS)"}};
     if (cb2->currentIndex() < 0) cb2->setCurrentIndex(0);
-    const TBy& b = by[Chosen(cb2)];
-    OpenWork(QStringLiteral("SELECT %1 FROM AR_TRAN O LEFT JOIN %2 ON %3 WHERE O.INVOICEDATE "
-                            "BETWEEN :D1 AND :D2 GROUP BY %4 ORDER BY %5 DESC")
-                 .arg(QString::fromLatin1(b.List), QString::fromLatin1(b.Table),
-                      QString::fromLatin1(b.Join), QString::fromLatin1(b.Group),
-                      QString::fromLatin1(b.Order)),
-             DateParams());
+    const bool summed = SalesSummary::Kept(*Work_CDS->Connection());
+    QVariantMap params = DateParams();
+    if (summed) {
+        const SalesSummary::TSpan span =
+            SalesSummary::Split(dtFrom->date(), dtTo->date());
+        params = {{QStringLiteral("P1"), span.FirstPeriod},
+                  {QStringLiteral("P2"), span.LastPeriod},
+                  {QStringLiteral("H1"), span.HeadFrom},
+                  {QStringLiteral("H2"), span.HeadTo},
+                  {QStringLiteral("T1"), span.TailFrom},
+                  {QStringLiteral("T2"), span.TailTo}};
+    }
+    OpenWork(RankingSql(Chosen(cb2), summed), params);
     QRLabelDesc->Text = cb2->currentText();
     FRank = 0;
     TfmRpt::BitBtn1Click();

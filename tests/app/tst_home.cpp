@@ -254,9 +254,10 @@ private slots:
         QCOMPARE(msgs.Take(), QStringList());
     }
 
-    // Years of invoices: the figures come from a connection of their own
-    // after the page shows, with the paid amounts recalculated; the chart
-    // finds the latest months with invoices however far apart they are.
+    // Years of invoices: the figures of the monthly sums show at once; those
+    // with the paid amounts repaired come from a connection of their own,
+    // which folds the sums too; the chart finds the latest months with
+    // invoices however far apart they are.
     void yearsOfInvoices() {
         TScriptedMessages msgs;
         Start();
@@ -266,9 +267,11 @@ private slots:
             "AMTTOTAL, AMTPAID) VALUES (:I, 'I' || :I, DATEADD(-MOD(:I, 3) YEAR TO DATE "
             "'2026-06-15'), 1, 10, 1, 0); I = I + 1; END END");
         FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=1 WHERE ID=7");  // no receipt says so
-        const QStringList before = Items(FHome->lb1);
         Refresh();
-        QCOMPARE(Items(FHome->lb1), before);  // not yet: the page does not wait for it
+        // At once from the monthly sums, before the paid amounts are repaired.
+        QCOMPARE(Items(FHome->lb1), (QStringList{"Customers (0) ", "Products (0) ",
+                                                 "Invoices (20001) ", "Unpaid Invoices (20000) "}));
+        QCOMPARE(Items(FHome->lb2).first(), QString("Value Sold (20,001.00) "));
         QTRY_COMPARE_WITH_TIMEOUT(Items(FHome->lb1),
                                   (QStringList{"Customers (0) ", "Products (0) ",
                                                "Invoices (20001) ", "Unpaid Invoices (20001) "}),
@@ -276,19 +279,23 @@ private slots:
         QCOMPARE(Items(FHome->lb2).first(), QString("Value Sold (20,001.00) "));
         QCOMPARE(FDm->SelectValue("SELECT AMTPAID FROM AR_TRAN WHERE ID=7").value<TMoney>(),
                  TMoney(0));
+        // The sums were folded meanwhile: one row a month.
+        QCOMPARE(FDm->SelectValue("SELECT COUNT(*) FROM AR_TRAN_SUM").toInt(), 3);
+        QCOMPARE(FDm->SelectValue("SELECT COUNT(*) FROM AR_TRANITEM_SUM").toInt(), 3);
         QTest::mouseClick(FHome->SpeedButton2, Qt::LeftButton);
         QCOMPARE(FHome->ChartPeriods, (QStringList{"202406", "202506", "202606"}));
         QCOMPARE(msgs.Take(), QStringList());
 
-        // A pass the database refuses says why, and the figures the user saw stay.
-        const QStringList shown = Items(FHome->lb1), sums = Items(FHome->lb2);
+        // A repair the database refuses says why, and the figures the user
+        // saw, those of the sums, stay.
         FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=1 WHERE ID=7");
         FDm->SQLConn_Main.ExecuteImmediate("CREATE EXCEPTION E_PAID 'paid amounts are locked'");
         FDm->SQLConn_Main.ExecuteImmediate(
             "CREATE TRIGGER AR_TRAN_PAID_LOCKED FOR AR_TRAN BEFORE UPDATE AS BEGIN "
             "IF (NEW.AMTPAID IS DISTINCT FROM OLD.AMTPAID) THEN EXCEPTION E_PAID; END");
-        FDm->ExecSQL("DELETE FROM AR_TRAN WHERE ID=20001");  // figures that would differ
+        FDm->ExecSQL("DELETE FROM AR_TRAN WHERE ID=20001");
         Refresh();
+        const QStringList shown = Items(FHome->lb1), sums = Items(FHome->lb2);
         QTRY_VERIFY_WITH_TIMEOUT(!msgs.Shown.isEmpty(), 60000);
         const QStringList said = msgs.Take();
         QCOMPARE(said.size(), 1);

@@ -40,11 +40,22 @@ private:
     std::unique_ptr<TStartup> FStartup;
 
     // The main database as the first version of the program made it: no
-    // printer offset, no key trigger for saved searches, and its version.
+    // printer offset, no key trigger for saved searches, no monthly sums,
+    // and its version; with invoices of its own, one of them without lines.
     void MakeFirstSchema() {
         Run(FFolder->MainDb(),
             {"ALTER TABLE SO_DOTEMPLATE DROP PRINT_OFFSET_X, DROP PRINT_OFFSET_Y",
-             "DROP TRIGGER SYS_FILTER_BI",
+             "DROP TRIGGER SYS_FILTER_BI", "DROP TRIGGER AR_TRAN_SUMS",
+             "DROP TRIGGER AR_TRANITEM_SUMS", "DROP TABLE AR_TRAN_SUM",
+             "DROP TABLE AR_TRANITEM_SUM",
+             "INSERT INTO AR_TRAN (ID, INVOICEDATE, AR_ACCT_ID, AMTGOODS, AMTTOTAL, AMTPAID) "
+             "VALUES (1, '2026-01-31', 1, 30, 33, 33)",
+             "INSERT INTO AR_TRAN (ID, INVOICEDATE, AR_ACCT_ID, AMTGOODS, AMTTOTAL, AMTPAID) "
+             "VALUES (2, '2026-02-01', 1, 5, 5, 0)",
+             "INSERT INTO AR_TRAN (ID, INVOICEDATE, AMTGOODS, AMTTOTAL) VALUES (3, NULL, NULL, 1)",
+             "INSERT INTO AR_TRANITEM (AR_TRAN_ID, ITEMDESC, AMOUNT) VALUES (1, 'Tea', 10)",
+             "INSERT INTO AR_TRANITEM (AR_TRAN_ID, ITEMDESC, AMOUNT) VALUES (1, 'Tea', 20)",
+             "INSERT INTO AR_TRANITEM (AR_TRAN_ID, ITEMDESC, AMOUNT) VALUES (3, NULL, NULL)",
              "DELETE FROM SYS_OBJECT WHERE FIELD IN ('PRINT_OFFSET_X', 'PRINT_OFFSET_Y')",
              "UPDATE SYS SET VERSION='2026-12-01'"});
     }
@@ -96,12 +107,32 @@ private slots:
             },
             &shown));
         QVERIFY(shown);
-        QCOMPARE(listed, 5);
-        QCOMPARE(log.size(), 5);
+        QCOMPARE(listed, 13);
+        QCOMPARE(log.size(), 13);
         for (const QString& line : log)
             QVERIFY2(line.startsWith("Execution succeeded: "), qPrintable(line));
         QCOMPARE(msgs.Take(), QStringList());
-        QCOMPARE(Value("SELECT VERSION FROM SYS"), QString("2026-12-11"));
+        QCOMPARE(Value("SELECT VERSION FROM SYS"), QString("2026-12-12"));
+        // The monthly sums filled from the invoices, and kept from then on.
+        const QString sums =
+            "SELECT LIST(R, ' ') FROM (SELECT COALESCE(PERIOD, 0)||':'||SUM(CNT)||':'||SUM(UNPAID)"
+            "||':'||SUM(AMTGOODS)||':'||SUM(NGOODS)||':'||SUM(AMTTOTAL)||':'||SUM(AMTOWED) AS R "
+            "FROM AR_TRAN_SUM GROUP BY PERIOD ORDER BY 1)";
+        const QString lines =
+            "SELECT LIST(R, ' ') FROM (SELECT COALESCE(PERIOD, 0)||':'||COALESCE(ITEMDESC, '-')"
+            "||':'||SUM(CNT)||':'||SUM(AMOUNT)||':'||SUM(NAMOUNT) AS R FROM AR_TRANITEM_SUM "
+            "GROUP BY PERIOD, ITEMDESC HAVING SUM(CNT)<>0 ORDER BY 1)";
+        // (Invoice 1 has no receipt: the home page repaired its paid amount at login.)
+        QCOMPARE(Value(sums), QString("0:1:1:0.0000:0:1.0000:1.0000 202601:1:1:30.0000:1:33.0000:"
+                                      "33.0000 202602:1:1:5.0000:1:5.0000:5.0000"));
+        QCOMPARE(Value(lines), QString("0:-:1:0.0000:0 202601:Tea:2:30.0000:2 202602:-:1:0.0000:0"));
+        FStartup->dmMain->ExecSQL(
+            "INSERT INTO AR_TRANITEM (AR_TRAN_ID, ITEMDESC, AMOUNT) VALUES (2, 'Rice', 5)");
+        FStartup->dmMain->ExecSQL("UPDATE AR_TRAN SET AMTPAID=5 WHERE ID=2");
+        QCOMPARE(Value(sums), QString("0:1:1:0.0000:0:1.0000:1.0000 202601:1:1:30.0000:1:33.0000:"
+                                      "33.0000 202602:1:0:5.0000:1:5.0000:0.0000"));
+        QCOMPARE(Value(lines),
+                 QString("0:-:1:0.0000:0 202601:Tea:2:30.0000:2 202602:Rice:1:5.0000:1"));
         QCOMPARE(Value("SELECT COUNT(*) FROM SO_DOTEMPLATE WHERE COALESCE(PRINT_OFFSET_X, 0) = 0"),
                  QString("1"));
         // Saved searches get their keys again.
@@ -133,7 +164,7 @@ private slots:
         QStringList log;
         QVERIFY(Start(
             [&](TfmDbPatch* w) {
-                QCOMPARE(w->Batch_Item_CDS->RecordCount(), 3);  // newer than 2026-12-11 only
+                QCOMPARE(w->Batch_Item_CDS->RecordCount(), 3);  // newer than 2026-12-12 only
                 QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
                 log = w->memoLog->toPlainText().split('\n').filter(
                     QRegularExpression("^(Execution|\\d+ of)"));

@@ -16,6 +16,7 @@
 #include "PrintTestSupport.h"
 #include "TClientDataSet.h"
 #include "TDisplayFormat.h"
+#include "TFbQuery.h"
 #include "TReportDocument.h"
 #include "TReportPreview.h"
 #include "TestSupport.h"
@@ -23,6 +24,7 @@
 #include "uLogin.h"
 #include "uMain.h"
 #include "uReports.h"
+#include "uSalesSummary.h"
 #include "uStartup.h"
 
 namespace {
@@ -177,7 +179,7 @@ private slots:
         QCOMPARE(w.dtFrom->date(), from);
         QCOMPARE(w.dtTo->date(), to);
         // The first entry leaves the dates as they are.
-        Choose(w.cb1, "Select Date Range");
+        Choose(w.cb1, "Self-defined Date Range");
         QCOMPARE(w.dtFrom->date(), from);
     }
 
@@ -267,6 +269,111 @@ private slots:
         QCOMPARE(byCustomer[c + 1], QString("2 Acme Ltd 350.00"));
         QVERIFY(byCustomer.contains("Total 840.00"));
         QCOMPARE(msgs.Take().filter("Save").size(), 2);
+    }
+
+    // The ranking over any range of days equals the plain grouping of the
+    // rows, whole months read from the monthly sums and the days around
+    // them from the rows: ranges that start and end mid-month or on a
+    // month's edge, invoices without lines, lines without amounts, receipts
+    // that refund, deleted products and customers, invoices moved between
+    // folders and months; and again on a database without the sums.
+    void rankingEqualsRows() {
+        TScriptedMessages msgs;
+        Customers();
+        FDm->ExecSQL("INSERT INTO AR_ACCT (ID, NICKNAME, NAME) VALUES (3, 'acme2', 'Acme Ltd')");
+        FDm->ExecSQL("INSERT INTO AR_ACCT (ID, NICKNAME, NAME) VALUES (4, 'gone', 'Gone')");
+        FDm->ExecSQL("INSERT INTO SYS_USER (ID, CODE, NAME) VALUES (5, 'CLERK', 'Clerk')");
+        FDm->ExecSQL("INSERT INTO IC_ITEM (ID, ITEMNO, NAME) VALUES (9, 'OLD', 'Old Tea')");
+        const QDate days[] = {{2025, 12, 31}, {2026, 1, 1},  {2026, 1, 15}, {2026, 1, 31},
+                              {2026, 2, 1},   {2026, 2, 14}, {2026, 2, 28}, {2026, 3, 1},
+                              {2026, 3, 15},  {2026, 3, 31}, {2026, 4, 1},  {2026, 5, 20}};
+        const char* descs[] = {"Tea", "Rice", "Old Tea", "Salt"};
+        int line = 100;
+        for (int i = 0; i < 12; ++i) {
+            const int id = i + 1;
+            Invoice(id, days[i], 1 + i % 4, i % 3 == 0 ? 5 : 0,
+                    QString("%1, 1, %2, 0").arg(10 * id).arg(10 * id + 1));
+            if (i % 5 == 4) continue;  // no lines
+            for (int k = 0; k <= i % 3; ++k)
+                Line(++line, id, k == 2 ? 9 : 0, descs[(i + k) % 4], 1,
+                     QString::number(id * 3 + k));
+        }
+        FDm->ExecSQL("UPDATE AR_TRANITEM SET AMOUNT=NULL WHERE ID=102");
+        Receipt(1, 1, 2, QDate(2026, 1, 2), "Paid", "11");
+        Receipt(2, 1, 2, QDate(2026, 1, 3), "Refund", "5", -1);
+        FDm->ExecSQL("DELETE FROM IC_ITEM WHERE ID=9");
+        FDm->ExecSQL("DELETE FROM AR_ACCT WHERE ID=4");
+        FDm->ExecSQL("UPDATE AR_TRAN SET SYS_TREEVIEW_ID=11 WHERE ID IN (3, 4)");
+        FDm->ExecSQL("UPDATE AR_TRAN SET INVOICEDATE='2026-02-28' WHERE ID=8");
+
+        struct TRange {
+            QDate From, To;
+        };
+        const TRange ranges[] = {{{2025, 1, 1}, {2026, 12, 31}}, {{2026, 1, 15}, {2026, 3, 14}},
+                                 {{2026, 2, 1}, {2026, 3, 31}},  {{2026, 1, 31}, {2026, 1, 31}},
+                                 {{2026, 2, 2}, {2026, 2, 27}},  {{2026, 2, 1}, {2026, 3, 15}},
+                                 {{2026, 1, 31}, {2026, 3, 31}}, {{2026, 3, 1}, {2026, 2, 1}}};
+        const char* plain[] = {
+            "SELECT A.ITEMDESC AS NM,SUM(A.AMOUNT) AS TOTAL FROM AR_TRAN O LEFT JOIN AR_TRANITEM "
+            "A ON A.AR_TRAN_ID=O.ID WHERE O.INVOICEDATE BETWEEN :D1 AND :D2 GROUP BY A.ITEMDESC",
+            "SELECT A.NAME AS NM,SUM(O.AMTGOODS) AS TOTAL FROM AR_TRAN O LEFT JOIN AR_ACCT A ON "
+            "O.AR_ACCT_ID=A.ID WHERE O.INVOICEDATE BETWEEN :D1 AND :D2 GROUP BY A.NAME",
+            "SELECT A.NAME AS NM,SUM(O.AMTGOODS) AS TOTAL FROM AR_TRAN O LEFT JOIN SYS_USER A ON "
+            "O.SYS_USER_ID=A.ID WHERE O.INVOICEDATE BETWEEN :D1 AND :D2 GROUP BY A.NAME"};
+        const QStringList by = {"Product", "Customer", "System User"};
+        auto money = [](const QVariant& v) {
+            return v.isNull() ? QString("null") : TMoney::FromVariant(v).ToString();
+        };
+        auto compare = [&](const char* db) {
+            for (const TRange& r : ranges) {
+                for (int b = 0; b < 3; ++b) {
+                    QStringList expected;
+                    FDm->ForEachRow(
+                        QString::fromLatin1(plain[b]) + " ORDER BY 2 DESC,1",
+                        [&](const TFbQuery& q) {
+                            expected << q.AsString("NM") + "|" + money(q.Value(1));
+                        },
+                        {{"D1", r.From}, {"D2", r.To}});
+                    TfmSalesRpt w(FMain);
+                    w.dtFrom->setDisplayFormat("yyyy-MM-dd");
+                    w.dtTo->setDisplayFormat("yyyy-MM-dd");
+                    w.show();
+                    w.activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(&w));
+                    Choose(w.cb1, "Self-defined Date Range");
+                    Retype(w.dtFrom, Day(r.From));
+                    QTest::keyClick(w.dtFrom, Qt::Key_Tab);
+                    Retype(w.dtTo, Day(r.To));
+                    QTest::keyClick(w.dtTo, Qt::Key_Tab);
+                    Choose(w.cb2, by[b]);
+                    TPreviewSeen seen;
+                    ReadNextPreview(seen, msgs);
+                    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+                    QStringList shown;
+                    TClientDataSet* cds = w.Work_CDS;
+                    for (int i = 0; i < cds->RecordCount(); ++i)
+                        shown << cds->ValueAt(i, cds->FieldByName("NM")).toString() + "|" +
+                                     money(cds->ValueAt(i, cds->FieldByName("TOTAL")));
+                    const QString where =
+                        QString("%1, %2 to %3 by %4").arg(db, Day(r.From), Day(r.To), by[b]);
+                    QVERIFY2(shown == expected,
+                             qPrintable(where + ": " + shown.join(' ') + " <> " +
+                                        expected.join(' ')));
+                    QCOMPARE(msgs.Take().join('|'), QString());
+                }
+            }
+        };
+        compare("with the sums");
+        // Folded, the same.
+        FDm->RecalculatePaidAmounts();
+        QVERIFY(SalesSummary::Compact(FDm->SQLConn_Main));
+        compare("folded");
+        // A database not yet upgraded reads the rows.
+        for (const char* sql : {"DROP TRIGGER AR_TRAN_SUMS", "DROP TRIGGER AR_TRANITEM_SUMS",
+                                "DROP TABLE AR_TRAN_SUM", "DROP TABLE AR_TRANITEM_SUM"})
+            FDm->ExecSQL(sql);
+        QVERIFY(!SalesSummary::Kept(FDm->SQLConn_Main));
+        compare("without the sums");
     }
 
     // A ranking longer than a page numbers every row once: 1 to 120, none
