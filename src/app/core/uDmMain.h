@@ -260,6 +260,8 @@ public:
     // windows go on meanwhile. On a database of years an index takes
     // seconds, so this comes after the login, never before it.
     void AddListIndexesInBackground();
+    // The statements that make the list indexes the database lacks.
+    static QStringList MissingListIndexes(TFbConnection& conn);
     // Raises the engine's error when the database lacks what the start needs
     // (key "Main" or "Patch").
     static void CheckDatabase(TFbConnection& conn, const QString& key);
@@ -276,8 +278,6 @@ public:
 
 private:
     TBackgroundTasks FBackground;
-    // The statements that make the list indexes the database lacks.
-    static QStringList MissingListIndexes(TFbConnection& conn);
 
     QHash<QString, TClientDataSet*> FLookupSets;
 };
