@@ -218,7 +218,7 @@ void Backup::CheckBackup(const QString& part, const QString& file) {
                 // The data pages are what the check proves: each row is read
                 // back, with its checks and its blobs. Building the indexes
                 // would prove only that the keys are still unique, which
-                // the database they came from enforced, at twice the time.
+                // the database they came from enforced, at several times the cost.
                 TFbService::Restore(part, check, {}, TFbService::TIndexes::Skip);
             } catch (...) {
                 DropBackup(part, check);

@@ -20,7 +20,7 @@ public:
     static bool Backup(const QString& database, const QString& backupFile,
                        const TProgress& progress = {});
     // Whether a restore builds the indexes. Without them it reads and writes
-    // every row, checks and all, in about half the time; the database it
+    // every row, checks and all, in much less time; the database it
     // makes has its indexes inactive, fit only to prove the backup readable.
     enum class TIndexes { Build, Skip };
 
