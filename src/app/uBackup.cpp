@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <csignal>
 
 #include "EFbError.h"
@@ -191,10 +193,82 @@ bool ReplaceWith(const QString& from, const QString& to) {
 
 QString Backup::BackupFolder() { return ProgramFolder() + "UserData/Backups/"; }
 
+namespace {
+
+// Backups whose check still runs in the background, by the name they will take.
+QSet<QString> g_checking;
+
+// Lets go of the scratch files of a backup that is not kept.
+void DropBackup(const QString& part, const QString& check) {
+    QFile::remove(part);
+    QFile::remove(check);
+}
+
+}  // namespace
+
+// The files are settled on the work's own thread, so that a program closed
+// meanwhile neither keeps a backup that failed nor loses one that passed.
+void Backup::CheckBackup(const QString& part, const QString& file) {
+    // Restored beside the backup, where the engine could write.
+    const QString check = file + kCheck;
+    g_checking.insert(file);
+    dmMain()->RunInBackground(
+        [part, check, file](TFbConnection&) -> QVariant {
+            try {
+                // The data pages are what the check proves: each row is read
+                // back, with its checks and its blobs. Building the indexes
+                // would prove only that the keys are still unique, which
+                // the database they came from enforced, at several times the cost.
+                TFbService::Restore(part, check, {}, TFbService::TIndexes::Skip);
+            } catch (...) {
+                DropBackup(part, check);
+                throw;
+            }
+            QFile::remove(check);
+            if ((QFileInfo::exists(file) && !QFile::remove(file)) || !QFile::rename(part, file))
+                return false;
+            return true;
+        },
+        [part, file](const QVariant& named) {
+            g_checking.remove(file);
+            if (!named.toBool()) {
+                ShowError("The backup was written to " + QDir::toNativeSeparators(part) +
+                          " and checked, but could not be given the name " +
+                          QDir::toNativeSeparators(file) + ".");
+                return;
+            }
+            ShowInformation("The database has been backed up to " + QDir::toNativeSeparators(file) +
+                            " (" + QLocale().formattedDataSize(QFileInfo(file).size()) +
+                            "), and the backup has been checked by restoring it.");
+        },
+        [part, check, file](const QString& message) {
+            g_checking.remove(file);
+            // The work may not have begun (no connection): nothing is kept.
+            DropBackup(part, check);
+            ShowError(
+                QStringLiteral("The backup failed its check (restoring it) and was not kept: ") +
+                message);
+        });
+}
+
+bool Backup::Checking() { return !g_checking.isEmpty(); }
+
+void Backup::WaitForChecks() {
+    if (!Checking()) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([]() { QGuiApplication::restoreOverrideCursor(); });
+    dmMain()->WaitForBackgroundWork();
+    // The outcome of a check that ended just now is still on its way.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+}
+
 void Backup::BackupDatabase(QWidget* parent) {
     if (!IsAdministrator()) return;
     const QString database = LocalDatabaseFile();
     if (database.isEmpty()) return;
+    // One backup at a time: a second one of the same name would remove the
+    // scratch files of the first while it is checked.
+    WaitForChecks();
     QDir().mkpath(BackupFolder());
     QString file = FreeName(BackupFolder() + QFileInfo(database).completeBaseName() + "-", ".fbk");
     if (!TMessageService::Instance().SaveFile(QStringLiteral("Backup Database"),
@@ -211,49 +285,32 @@ void Backup::BackupDatabase(QWidget* parent) {
     // Scratch files of these names can only be left by a backup that was cut off.
     const QString part = file + kPart;
     const QString check = file + kCheck;
-    QFile::remove(part);
-    QFile::remove(check);
-    TProgress progress(parent, QStringLiteral("Backing up the database..."), 4 * TableCount() + 1);
-    bool checking = false;
+    DropBackup(part, check);
+    TProgress progress(parent, QStringLiteral("Backing up the database..."), 2 * TableCount() + 1);
     try {
-        if (TFbService::Backup(dmMain()->SQLConn_Main.Database(), part,
-                               [&](const QString& line) { return progress.Line(line); })) {
-            progress.SetText(QStringLiteral("Checking the backup..."));
-            checking = true;
-            // Restored beside the backup, where the engine could write.
-            TFbService::Restore(part, check,
-                                [&](const QString& line) { return progress.Line(line); });
-        }
+        TFbService::Backup(dmMain()->SQLConn_Main.Database(), part,
+                           [&](const QString& line) { return progress.Line(line); });
     } catch (const EFbError& e) {
         progress.Done();
-        QFile::remove(part);
-        QFile::remove(check);
-        ShowError((checking ? QStringLiteral("The backup failed its check (restoring it) and was "
-                                             "not kept: ")
-                            : QStringLiteral("The database could not be backed up: ")) +
-                  e.Message());
+        DropBackup(part, check);
+        ShowError(QStringLiteral("The database could not be backed up: ") + e.Message());
         return;
     }
     progress.Done();
-    QFile::remove(check);
     if (progress.Cancelled()) {
-        QFile::remove(part);
+        DropBackup(part, check);
         ShowInformation(QStringLiteral("The backup was cancelled; no backup file was written."));
         return;
     }
-    if ((QFileInfo::exists(file) && !QFile::remove(file)) || !QFile::rename(part, file)) {
-        ShowError("The backup was written to " + QDir::toNativeSeparators(part) +
-                  " and checked, but could not be given the name " +
-                  QDir::toNativeSeparators(file) + ".");
-        return;
-    }
-    ShowInformation("The database has been backed up to " + QDir::toNativeSeparators(file) + " (" +
-                    QLocale().formattedDataSize(QFileInfo(file).size()) +
-                    "), and the backup has been checked by restoring it.");
+    // The user carries on meanwhile; the outcome is told when the check ends.
+    CheckBackup(part, file);
 }
 
 bool Backup::RestoreDatabase(QWidget* parent) {
     if (!IsAdministrator()) return false;
+    // The program starts again after a restore: a backup being checked is
+    // settled, and told of, first.
+    WaitForChecks();
     TdmMain* dm = dmMain();
     const QString database = LocalDatabaseFile();
     if (database.isEmpty()) return false;

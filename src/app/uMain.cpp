@@ -375,6 +375,8 @@ void TfmMain::LoginFinalize() {
         dm->Curr_ProgTag = q.AsInteger(QStringLiteral("PROGTAG"));
     });
     RunGuarded([this]() { dbPatch(false); });
+    // After the upgrade batches, whose changes of the tables it would hold up.
+    dm->AddListIndexesInBackground();
     EnablingAllAccess();
     SetUserAccess(dm->Curr_User_ID);
     HideClosedWindows();
@@ -665,7 +667,10 @@ void TfmMain::closeEvent(QCloseEvent* e) {
     e->ignore();
     bool settled = false;
     RunGuarded([this, &settled]() { settled = ResolveAllPendingEdits(); });
-    if (settled) QMainWindow::closeEvent(e);
+    if (!settled) return;
+    // A backup still being checked is told of before the program goes.
+    RunGuarded([]() { Backup::WaitForChecks(); });
+    QMainWindow::closeEvent(e);
 }
 
 // ------------------------------------------------------------ help and update

@@ -90,7 +90,7 @@ namespace {
 // Backup or restore (action) between database and backupFile, on the
 // machine of the database.
 bool RunAction(unsigned char action, const QString& database, const QString& backupFile,
-               const TFbService::TProgress& progress) {
+               const TFbService::TProgress& progress, const int restoreOptions = 0) {
     QString host, path;
     TFbService::SplitDatabase(database, host, path);
     const QByteArray db = path.toUtf8(), file = backupFile.toUtf8();
@@ -102,7 +102,7 @@ bool RunAction(unsigned char action, const QString& database, const QString& bac
             spb->insertString(&st, isc_spb_dbname, db.constData());
             spb->insertString(&st, isc_spb_bkp_file, file.constData());
             if (action == isc_action_svc_restore)
-                spb->insertInt(&st, isc_spb_options, isc_spb_res_create);
+                spb->insertInt(&st, isc_spb_options, isc_spb_res_create | restoreOptions);
             spb->insertTag(&st, isc_spb_verbose);
         },
         progress,
@@ -121,6 +121,7 @@ bool TFbService::Backup(const QString& database, const QString& backupFile,
 }
 
 bool TFbService::Restore(const QString& backupFile, const QString& database,
-                         const TProgress& progress) {
-    return RunAction(isc_action_svc_restore, database, backupFile, progress);
+                         const TProgress& progress, const TIndexes indexes) {
+    return RunAction(isc_action_svc_restore, database, backupFile, progress,
+                     indexes == TIndexes::Skip ? isc_spb_res_deactivate_idx : 0);
 }

@@ -19,9 +19,14 @@ public:
     // False when stopped (the file is complete but unwanted).
     static bool Backup(const QString& database, const QString& backupFile,
                        const TProgress& progress = {});
+    // Whether a restore builds the indexes. Without them it reads and writes
+    // every row, checks and all, in much less time; the database it
+    // makes has its indexes inactive, fit only to prove the backup readable.
+    enum class TIndexes { Build, Skip };
+
     // Creates database from backupFile; an existing file is never replaced.
     static bool Restore(const QString& backupFile, const QString& database,
-                        const TProgress& progress = {});
+                        const TProgress& progress = {}, TIndexes indexes = TIndexes::Build);
     // The host part of a database string ("" for the embedded engine) and the path.
     static void SplitDatabase(const QString& database, QString& host, QString& path);
 };

@@ -2,6 +2,7 @@
 // database in use, checked; a restore that brings back what was deleted and
 // keeps the replaced file; refusals that leave the database as it was.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,9 +48,15 @@ private:
         return QDir(FProgram.Folder().Path() + "Data").entryList({pattern}, QDir::Files);
     }
 
-    // A backup made through "Backup Database..." into the default folder.
+    // Waits, as the user carries on, for the backups being checked in the
+    // background; a check that never ends fails the test.
+    static void WaitForChecks() { QTRY_VERIFY_WITH_TIMEOUT(!Backup::Checking(), 120000); }
+
+    // A backup made through "Backup Database..." into the default folder,
+    // once its check has ended.
     QString BackUp(TScriptedMessages& msgs) {
         FMain->Command(Cmd::System_Backup)->trigger();
+        WaitForChecks();
         const QStringList shown = msgs.Take();
         const QStringList files = QDir(Backup::BackupFolder()).entryList({"*.fbk"}, QDir::Files);
         if (files.size() != 1 || shown.size() != 2) {
@@ -63,6 +70,25 @@ private:
             !shown[1].endsWith("), and the backup has been checked by restoring it."))
             qWarning() << shown;
         return file;
+    }
+
+    // The files of the backup folder.
+    static QStringList BackupFiles() {
+        return QDir(Backup::BackupFolder()).entryList(QDir::Files, QDir::Name);
+    }
+
+    // The given query's first value on a full restore of a backup (every
+    // index built), made in a scratch file.
+    QString OnRestored(const QString& backup, const QString& sql) {
+        const QString db = FProgram.Folder().Path() + "restored-" +
+                           QString::number(QDateTime::currentMSecsSinceEpoch()) + ".fdb";
+        TFbService::Restore(backup, db);
+        TFbConnection conn;
+        conn.Open(db);
+        TFbTransaction tra(conn);
+        TFbQuery q(tra, sql);
+        q.Open();
+        return q.Value(0).toString();
     }
 
 private slots:
@@ -234,6 +260,7 @@ private slots:
         const QString target = mount + "/onto-full.fbk";
         msgs.InputValues = {target};
         FMain->Command(Cmd::System_Backup)->trigger();
+        WaitForChecks();
         shown = msgs.Take();
         QCOMPARE(shown.size(), 2);
         QVERIFY2(shown[1].startsWith("The database could not be backed up: ") ||
@@ -374,6 +401,7 @@ private slots:
         }
         msgs.InputValues = {first};
         FMain->Command(Cmd::System_Backup)->trigger();
+        WaitForChecks();
         QVERIFY2(msgs.Take().value(1).startsWith("The database has been backed up to "),
                  "the second backup over the first");
         QVERIFY(QFileInfo(first).lastModified().toMSecsSinceEpoch() >= before);
@@ -391,6 +419,133 @@ private slots:
             QCOMPARE(QFileInfo(db).size(), size);
         }
         QCOMPARE(Value("SELECT NAME FROM AR_ACCT WHERE ID=1"), QString("Acme Ltd"));
+    }
+
+    // The backup is checked while the user carries on, and only then told
+    // of, with the same message; what the user wrote meanwhile is in the
+    // database, not in the backup. The file is a whole backup: a full
+    // restore of it builds every index.
+    void checkFollowsBackup() {
+        Start();
+        TScriptedMessages msgs;
+        FDm->ExecSQL("INSERT INTO AR_ACCT (ID, NICKNAME, NAME) VALUES (1, 'Acme', 'Acme Ltd')");
+        const QString file = Backup::BackupFolder() + "mine.fbk";
+        msgs.InputValues = {file};
+        FMain->Command(Cmd::System_Backup)->trigger();
+        QCOMPARE(msgs.Take(), QStringList{"Save: Backup Database"});
+        QVERIFY(Backup::Checking());
+        FDm->ExecSQL("INSERT INTO AR_ACCT (ID, NICKNAME, NAME) VALUES (2, 'Bolt', 'Bolt Ltd')");
+        WaitForChecks();
+        const QStringList shown = msgs.Take();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith("The database has been backed up to " +
+                                     QDir::toNativeSeparators(file) + " (") &&
+                     shown[0].endsWith("), and the backup has been checked by restoring it."),
+                 qPrintable(shown[0]));
+        QCOMPARE(BackupFiles(), QStringList{"mine.fbk"});
+        QCOMPARE(Value("SELECT COUNT(*) FROM AR_ACCT"), QString("2"));
+        QCOMPARE(OnRestored(file, "SELECT LIST(NICKNAME) FROM AR_ACCT"), QString("Acme"));
+        QCOMPARE(OnRestored(file, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1"),
+                 QString("0"));
+    }
+
+    // A backup that cannot be restored fails its check: the user is told
+    // why, and neither it nor the check's scratch database is kept; an
+    // earlier backup of the same name stays as it was.
+    void badBackupCaught_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut short") << "truncated"
+                                   << "The restore did not finish";
+        QTest::newRow("not a backup") << "noise"
+                                      << "";
+    }
+    void badBackupCaught() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Start();
+        TScriptedMessages msgs;
+        QDir().mkpath(Backup::BackupFolder());
+        const QString file = Backup::BackupFolder() + "bad.fbk";
+        QByteArray bytes(20000, 'x');
+        if (kind == "truncated") {
+            const QString whole = FProgram.Folder().Path() + "whole.fbk";
+            TFbService::Backup(FProgram.Folder().MainDb(), whole);
+            QFile w(whole);
+            QVERIFY(w.open(QIODevice::ReadOnly));
+            bytes = w.read(w.size() / 2);
+        }
+        auto write = [](const QString& path, const QByteArray& data) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        };
+        write(file, "the earlier backup");
+        write(file + ".part", bytes);
+        Backup::CheckBackup(file + ".part", file);
+        WaitForChecks();
+        const QStringList shown = msgs.Take();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(
+                     "The backup failed its check (restoring it) and was not kept: " + reason),
+                 qPrintable(shown[0]));
+        QCOMPARE(BackupFiles(), QStringList{"bad.fbk"});
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("the earlier backup"));
+    }
+
+    // A disk with room for the backup but not for the database its check
+    // restores: the check fails, and nothing is left on the disk.
+    void checkOnFullDisk() {
+        const QString mount = QDir::tempPath() + "/tst_backup_check";
+        QDir().mkpath(mount);
+        Start();
+        TScriptedMessages msgs;
+        const QString sized = FProgram.Folder().Path() + "sized.fbk";
+        TFbService::Backup(FProgram.Folder().MainDb(), sized);
+        const qint64 room = QFileInfo(sized).size() * 3 / 2 + 65536;
+        QVERIFY(room < QFileInfo(FProgram.Folder().MainDb()).size());
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=" + QString::number(room),
+                                        "tmpfs", mount}) != 0) {
+            QDir().rmdir(mount);
+            QSKIP(
+                "A small tmpfs could not be mounted here (needs root); the full disk is not "
+                "tested.");
+        }
+        const auto unmount = qScopeGuard([&]() {
+            FProgram.Stop();
+            QProcess::execute("umount", {mount});
+            QDir().rmdir(mount);
+        });
+        msgs.InputValues = {mount + "/onto-small.fbk"};
+        FMain->Command(Cmd::System_Backup)->trigger();
+        WaitForChecks();
+        const QStringList shown = msgs.Take();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[1].startsWith("The backup failed its check (restoring it) and was not "
+                                     "kept: "),
+                 qPrintable(shown[1]));
+        QCOMPARE(QDir(mount).entryList(QDir::Files), QStringList());
+    }
+
+    // The main window closed while the backup is checked: the program waits
+    // for the check and tells its outcome before it goes.
+    void closeWhileChecking() {
+        Start();
+        TScriptedMessages msgs;
+        const QString file = Backup::BackupFolder() + "closing.fbk";
+        msgs.InputValues = {file};
+        FMain->Command(Cmd::System_Backup)->trigger();
+        QVERIFY(Backup::Checking());
+        QVERIFY(FMain->close());
+        QVERIFY(!Backup::Checking());
+        const QStringList shown = msgs.Take();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[1].startsWith("The database has been backed up to " +
+                                     QDir::toNativeSeparators(file) + " ("),
+                 qPrintable(shown[1]));
+        QCOMPARE(BackupFiles(), QStringList{"closing.fbk"});
     }
 
     // Only the administrator; and not while another user is connected to a

@@ -2,13 +2,16 @@
 // every failure message of the connection step, against the real engine.
 
 #include <QFile>
+#include <QPushButton>
 #include <QtTest>
 
 #include "TFbConnection.h"
+#include "TFbQuery.h"
 #include "TestSupport.h"
 #include "uDmMain.h"
 #include "uLibProc.h"
 #include "uLogin.h"
+#include "uStartup.h"
 
 class TstConfig : public QObject {
     Q_OBJECT
@@ -232,6 +235,50 @@ private slots:
         QString err;
         QVERIFY(dm.ConnectDb(dm.SQLConn_Main, "Main", err));
         QCOMPARE(dm.PinyinSearch, on);
+    }
+
+    // A database made before some of the list indexes existed: the Login
+    // window comes without waiting for them to be built, and they are made
+    // after the login, in the background, while the main window is up.
+    void listIndexesMadeAfterLogin() {
+        TTestFolder folder;
+        const QStringList dropped = {"AR_TRAN_DATE_DESC", "CB_TRAN_DATE", "IC_ITEM_ITEMNO_UPPER"};
+        auto present = [&]() {
+            TFbConnection conn;
+            conn.Open(folder.MainDb());
+            TFbTransaction tra(conn);
+            TFbQuery q(tra,
+                       "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME "
+                       "IN ('" +
+                           dropped.join("', '") +
+                           "') AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 "
+                           "ORDER BY 1");
+            QStringList names;
+            for (q.Open(); !q.Eof(); q.Next()) names << q.Value(0).toString();
+            return names;
+        };
+        {
+            TFbConnection conn;
+            conn.Open(folder.MainDb());
+            for (const QString& index : dropped) conn.ExecuteImmediate("DROP INDEX " + index);
+        }
+        QCOMPARE(present(), QStringList());
+
+        TScriptedMessages msgs;
+        QStringList atLogin = {"the Login window was not shown"};
+        OnNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<TfmLogin*>(w);
+            QVERIFY(dlg);
+            atLogin = present();
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+        });
+        TStartup startup;
+        QVERIFY(startup.Start());
+        QCOMPARE(atLogin, QStringList());
+        startup.dmMain->WaitForBackgroundWork();
+        QCOMPARE(present(), dropped);
+        QCOMPARE(TdmMain::MissingListIndexes(startup.dmMain->SQLConn_Main), QStringList());
+        QVERIFY(msgs.Shown.isEmpty());
     }
 };
 

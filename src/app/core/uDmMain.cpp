@@ -110,22 +110,24 @@ QString TdmMain::ShownPath(const QString& path) {
 void TdmMain::CheckDatabase(TFbConnection& conn, const QString& key) {
     // Reads what the start and the login need, so that a damaged file or
     // one without this program's tables is reported as a failed connection.
-    const QStringList checks = key == QLatin1String("Main")
-                                   ? QStringList{QStringLiteral("SELECT COUNT(*) FROM SYS_USER"),
-                                                 QStringLiteral("SELECT COUNT(*) FROM SYS")}
-                                   : QStringList{QStringLiteral("SELECT COUNT(*) FROM BATCH"),
-                                                 QStringLiteral("SELECT COUNT(*) FROM BATCH_ITEM")};
+    // One row each: the time the start takes must not grow with the tables.
+    const QStringList checks =
+        key == QLatin1String("Main")
+            ? QStringList{QStringLiteral("SELECT FIRST 1 1 FROM SYS_USER"),
+                          QStringLiteral("SELECT FIRST 1 1 FROM SYS")}
+            : QStringList{QStringLiteral("SELECT FIRST 1 1 FROM BATCH"),
+                          QStringLiteral("SELECT FIRST 1 1 FROM BATCH_ITEM")};
     for (const QString& sql : checks) {
         TWorkQuery w(conn, sql);
         w.Query.Open();
     }
 }
 
-void TdmMain::AddListIndexes(TFbConnection& conn) {
+QStringList TdmMain::MissingListIndexes(TFbConnection& conn) {
     // The lists open sorted by these columns, newest or first at the top, and
     // read only their first screen: through an index in either direction the
     // engine hands those rows over at once, however long the table. A database
-    // made before they existed gets them here, once.
+    // made before they existed gets them after the login, once.
     // Text is listed by its letters whatever their case, which the engine
     // gives in that order through an index on UPPER of the column.
     struct TIndex {
@@ -150,24 +152,42 @@ void TdmMain::AddListIndexes(TFbConnection& conn) {
     };
     QSet<QString> present;
     {
+        // The schema's indexes, a few dozen rows however long the tables.
         TWorkQuery w(conn, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
         for (w.Query.Open(); !w.Query.Eof(); w.Query.Next())
             present.insert(w.Query.Value(0).toString());
     }
+    QStringList missing;
     for (const TIndex& i : indexes) {
         if (present.contains(QLatin1String(i.Name))) continue;
-        try {
-            const QString column = QLatin1String(i.Column);
-            conn.ExecuteImmediate(
-                QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
-                    .arg(i.Descending ? "DESCENDING " : "", i.Name, i.Table,
-                         i.Upper ? "COMPUTED BY (UPPER(" + column + "))" : "(" + column + ")"));
-        } catch (const EFbError& e) {
-            // Only slower without it (a read-only file, a table in use): the
-            // next start tries again.
-            qWarning("index %s not made: %s", i.Name, qPrintable(e.Message()));
-        }
+        const QString column = QLatin1String(i.Column);
+        missing << QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
+                       .arg(i.Descending ? "DESCENDING " : "", i.Name, i.Table,
+                            i.Upper ? "COMPUTED BY (UPPER(" + column + "))" : "(" + column + ")");
     }
+    return missing;
+}
+
+void TdmMain::AddListIndexesInBackground() {
+    if (!SQLConn_Main.Connected()) return;
+    const QStringList missing = MissingListIndexes(SQLConn_Main);
+    if (missing.isEmpty()) return;
+    RunWriterInBackground(
+        QStringLiteral("list indexes"),
+        [missing](TFbConnection& conn) {
+            for (const QString& sql : missing) {
+                try {
+                    conn.ExecuteImmediate(sql);
+                } catch (const EFbError& e) {
+                    // Only slower without it (a read-only file, a table in
+                    // use): the next start tries again.
+                    qWarning("%s: %s", qPrintable(sql), qPrintable(e.Message()));
+                }
+            }
+            return QVariant();
+        },
+        [](const QVariant&) {},
+        [](const QString& message) { qWarning("list indexes not made: %s", qPrintable(message)); });
 }
 
 bool TdmMain::ConnectDb(TFbConnection& conn, const QString& key, QString& err) {
@@ -192,7 +212,6 @@ bool TdmMain::ConnectDb(TFbConnection& conn, const QString& key, QString& err) {
     try {
         conn.Open(path);
         CheckDatabase(conn, key);
-        if (key == QLatin1String("Main")) AddListIndexes(conn);
         Curr_DbFile = QStringLiteral("Database: ") + path;
     } catch (const EFbError& e) {
         conn.Close();

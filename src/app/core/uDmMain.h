@@ -255,6 +255,13 @@ public:
     // connections; the window thread meanwhile runs what it hands over,
     // user input aside. The caller shows the wait cursor.
     void WaitForBackgroundWork();
+    // Makes the indexes the lists are read through where the database lacks
+    // them (one made before they existed), on a connection of its own; the
+    // windows go on meanwhile. On a database of years an index takes
+    // seconds, so this comes after the login, never before it.
+    void AddListIndexesInBackground();
+    // The statements that make the list indexes the database lacks.
+    static QStringList MissingListIndexes(TFbConnection& conn);
     // Raises the engine's error when the database lacks what the start needs
     // (key "Main" or "Patch").
     static void CheckDatabase(TFbConnection& conn, const QString& key);
@@ -271,7 +278,6 @@ public:
 
 private:
     TBackgroundTasks FBackground;
-    static void AddListIndexes(TFbConnection& conn);
 
     QHash<QString, TClientDataSet*> FLookupSets;
 };
