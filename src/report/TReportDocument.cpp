@@ -150,6 +150,7 @@ public:
     }
 
     bool Done() const { return S.Done; }
+    int Held() const { return int(FCache.size()); }
     // Pages finished at the front of the layout: all of them once Done.
     int FinishedPages() const { return FClosed; }
 
@@ -255,6 +256,7 @@ private:
     std::map<int, TCached> FCache;
     quint64 FClock = 0;
     int FKeepFrom = 0;  // while laying out again: pages before this one are let go
+    int FRelaid = -1;   // the page being laid out again
     std::vector<TReportBand*> FGroups;
     std::vector<TReportText*> FTotalElements;
     QHash<const TReportText*, int> FTotalIndex;
@@ -265,7 +267,8 @@ private:
     static bool HasRow(TClientDataSet* ds, int row) {
         while (row >= ds->RecordCount() && !ds->AllFetched()) {
             if (ds->FetchFailed()) ds->FetchRest();  // throws why
-            ds->FetchMore(std::max(ds->PacketRecords, TPacketReader::RefreshPacketRows));
+            ds->FetchMore(ds->PacketRecords > 0 ? ds->PacketRecords
+                                                : TPacketReader::RestPacketRows);
         }
         return row < ds->RecordCount();
     }
@@ -287,12 +290,14 @@ private:
         const TLayoutState frontStep = FStepStart;
         auto back = qScopeGuard([&]() {
             FKeepFrom = 0;
+            FRelaid = -1;
             Restore(front);
             FCurrent = std::move(frontPage);
             FStepStart = frontStep;
         });
         Restore(FBegins[size_t(index)]);
         FKeepFrom = index;
+        FRelaid = index;
         FCurrent = TReportPage();
         while (FCache.find(index) == FCache.end() && Step()) {
         }
@@ -317,7 +322,8 @@ private:
             // asked for longest ago.
             auto victim = FCache.end();
             for (auto i = FCache.begin(); i != FCache.end(); ++i) {
-                if (i->first == index) continue;
+                // Not the page just made, nor the one being laid out again.
+                if (i->first == index || i->first == FRelaid) continue;
                 if (victim == FCache.end() || (!i->second.Asked && victim->second.Asked) ||
                     (i->second.Asked == victim->second.Asked && i->second.Use < victim->second.Use))
                     victim = i;
@@ -609,6 +615,8 @@ bool TReportDocument::LayoutStep() { return FLayout->Step(); }
 bool TReportDocument::Complete() const { return FLayout->Done(); }
 
 int TReportDocument::PageCount() const { return FLayout->FinishedPages(); }
+
+int TReportDocument::PagesHeld() const { return FLayout->Held(); }
 
 int TReportDocument::TotalPages() {
     while (FLayout->Step()) {

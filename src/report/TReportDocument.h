@@ -37,6 +37,9 @@ public:
     // that lays out or asks for a page.
     const TReportPage& Page(int index);
 
+    // Laid-out pages held now (for tests and benchmarks).
+    int PagesHeld() const;
+
     // Paints page index onto the painter, scaled into target (device pixels).
     void Render(int index, QPainter& painter, const QRectF& target);
     // Paints every page onto a printer or PDF writer, one page each, in the

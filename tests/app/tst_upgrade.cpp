@@ -40,11 +40,13 @@ private:
     std::unique_ptr<TStartup> FStartup;
 
     // The main database as the first version of the program made it: no
-    // printer offset, no key trigger for saved searches, and its version.
+    // printer offset, no key trigger for saved searches, none of the
+    // reports' indexes and procedure, and its version.
     void MakeFirstSchema() {
         Run(FFolder->MainDb(),
             {"ALTER TABLE SO_DOTEMPLATE DROP PRINT_OFFSET_X, DROP PRINT_OFFSET_Y",
-             "DROP TRIGGER SYS_FILTER_BI",
+             "DROP TRIGGER SYS_FILTER_BI", "DROP INDEX AR_TRAN_DATE_NO", "DROP INDEX IC_ITEM_NAME",
+             "DROP PROCEDURE RPT_PRODUCT_TRAN",
              "DELETE FROM SYS_OBJECT WHERE FIELD IN ('PRINT_OFFSET_X', 'PRINT_OFFSET_Y')",
              "UPDATE SYS SET VERSION='2026-12-01'"});
     }
@@ -96,12 +98,19 @@ private slots:
             },
             &shown));
         QVERIFY(shown);
-        QCOMPARE(listed, 5);
-        QCOMPARE(log.size(), 5);
+        QCOMPARE(listed, 8);
+        QCOMPARE(log.size(), 8);
         for (const QString& line : log)
             QVERIFY2(line.startsWith("Execution succeeded: "), qPrintable(line));
         QCOMPARE(msgs.Take(), QStringList());
-        QCOMPARE(Value("SELECT VERSION FROM SYS"), QString("2026-12-11"));
+        QCOMPARE(Value("SELECT VERSION FROM SYS"), QString("2026-12-13"));
+        // The reports' indexes and procedure are there again.
+        QCOMPARE(Value("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+                       "('AR_TRAN_DATE_NO', 'IC_ITEM_NAME')"),
+                 QString("2"));
+        QCOMPARE(Value("SELECT COUNT(*) FROM RPT_PRODUCT_TRAN(CURRENT_DATE, CURRENT_DATE, "
+                       "CURRENT_DATE, CURRENT_DATE)"),
+                 QString("0"));
         QCOMPARE(Value("SELECT COUNT(*) FROM SO_DOTEMPLATE WHERE COALESCE(PRINT_OFFSET_X, 0) = 0"),
                  QString("1"));
         // Saved searches get their keys again.
