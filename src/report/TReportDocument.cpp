@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <stdexcept>
 
 #include "TClientDataSet.h"
@@ -533,17 +534,17 @@ private:
             TPageItem i;
             i.Kind = TPageItem::TKind::Text;
             i.Source = t;
-            i.Font = t->Font.resolveMask() == 0 ? R.BaseFont : t->Font;
-            i.Font.setHintingPreference(QFont::PreferNoHinting);
+            const TFontOf& font = FontOf(*t);
+            i.Font = font.Font;
             i.Color = t->Color;
             i.Alignment = t->AlignRight    ? Qt::AlignRight
                           : t->AlignCenter ? Qt::AlignHCenter
                                            : Qt::AlignLeft;
             const QString text = TextOf(*t);
-            const QFontMetricsF fm(i.Font, MeasureDevice());
+            const QFontMetricsF& fm = font.Metrics;
             const QRect g = t->Geometry;
             if (t->WordWrap) {
-                i.Lines = Wrap(text, i.Font, std::max(1, g.width()));
+                i.Lines = Wrap(text, i.Font, fm, std::max(1, g.width()));
                 const double th = i.Lines.size() * fm.lineSpacing();
                 i.Rect = QRectF(g.x(), g.y(), g.width(), std::max<double>(g.height(), th));
                 // A stretched element makes its band taller.
@@ -570,7 +571,30 @@ private:
         return h;
     }
 
-    static QStringList Wrap(const QString& text, const QFont& font, int width) {
+    // The font an element prints in, measured; the same for the whole report.
+    struct TFontOf {
+        QFont Font;
+        QFontMetricsF Metrics;
+    };
+    std::unordered_map<const TReportText*, TFontOf> FFonts;
+    const TFontOf& FontOf(const TReportText& t) {
+        auto it = FFonts.find(&t);
+        if (it == FFonts.end()) {
+            QFont f = t.Font.resolveMask() == 0 ? R.BaseFont : t.Font;
+            f.setHintingPreference(QFont::PreferNoHinting);
+            it = FFonts.emplace(&t, TFontOf{f, QFontMetricsF(f, MeasureDevice())}).first;
+        }
+        return it->second;
+    }
+
+    static QStringList Wrap(const QString& text, const QFont& font, const QFontMetricsF& fm,
+                            int width) {
+        // One line that fits with room to spare needs no line breaking (most
+        // texts of a report); one near the edge goes the long way.
+        if (!text.contains('\n') && fm.horizontalAdvance(text) < width - 2) {
+            const QString line = text.trimmed();
+            return line.isEmpty() ? QStringList() : QStringList{line};
+        }
         QStringList lines;
         for (const QString& para : text.split('\n')) {
             if (para.isEmpty()) {
@@ -645,6 +669,15 @@ void TReportDocument::Paint(const TReportPage& page, QPainter& painter, const QR
     // The painter is already scaled from page pixels (96 per inch) to the
     // device: a point size must not grow with the device's resolution too.
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    // Items of one element share a font: it is set up once a page.
+    struct TPaintFont {
+        QFont Font;
+        double Ascent, LineSpacing;
+        std::unique_ptr<QFontMetricsF> Metrics;
+    };
+    std::unordered_map<const TReportElement*, TPaintFont> fonts;
+    const TPaintFont* current = nullptr;
+    QColor pen;
     for (const TPageItem& i : page.Items) {
         switch (i.Kind) {
             case TPageItem::TKind::Fill:
@@ -654,21 +687,40 @@ void TReportDocument::Paint(const TReportPage& page, QPainter& painter, const QR
                 painter.drawImage(i.Rect, i.Picture);
                 break;
             case TPageItem::TKind::Text: {
-                QFont f = i.Font;
-                if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * 96.0 / dpi);
-                painter.setFont(f);
-                painter.setPen(i.Color);
-                const QFontMetricsF fm(i.Font, MeasureDevice());
-                double y = i.Rect.top() + fm.ascent();
+                auto it = fonts.find(i.Source);
+                if (it == fonts.end() || !i.Source) {
+                    TPaintFont pf;
+                    pf.Font = i.Font;
+                    if (pf.Font.pointSizeF() > 0)
+                        pf.Font.setPointSizeF(pf.Font.pointSizeF() * 96.0 / dpi);
+                    pf.Metrics = std::make_unique<QFontMetricsF>(i.Font, MeasureDevice());
+                    pf.Ascent = pf.Metrics->ascent();
+                    pf.LineSpacing = pf.Metrics->lineSpacing();
+                    it = fonts.insert_or_assign(i.Source, std::move(pf)).first;
+                    current = nullptr;
+                }
+                const TPaintFont& pf = it->second;
+                if (current != &pf) {
+                    painter.setFont(pf.Font);
+                    current = &pf;
+                }
+                if (pen != i.Color || !pen.isValid()) {
+                    painter.setPen(i.Color);
+                    pen = i.Color;
+                }
+                const QFontMetricsF& fm = *pf.Metrics;
+                double y = i.Rect.top() + pf.Ascent;
                 for (const QString& line : i.Lines) {
                     double x = i.Rect.left();
-                    const double w = fm.horizontalAdvance(line);
+                    const double w = i.Alignment & (Qt::AlignRight | Qt::AlignHCenter)
+                                         ? fm.horizontalAdvance(line)
+                                         : 0;
                     if (i.Alignment & Qt::AlignRight)
                         x = i.Rect.right() - w;
                     else if (i.Alignment & Qt::AlignHCenter)
                         x = i.Rect.left() + (i.Rect.width() - w) / 2;
                     painter.drawText(QPointF(x, y), line);
-                    y += fm.lineSpacing();
+                    y += pf.LineSpacing;
                 }
                 break;
             }
