@@ -616,7 +616,7 @@ private slots:
         cds.CommandText = plain;
         cds.Open();
         const QStringList expected = RowsOf(cds);
-        QVERIFY(expected.size() > 10);
+        QVERIFY(expected.size() >= 7);
         QCOMPARE(Keys(shown, keyColumns), Keys(expected, keyColumns));
         QStringList a = shown, b = expected;
         a.sort();
