@@ -70,6 +70,8 @@ void Measure(const char* name, TfmRpt& w) {
     std::vector<double> first;
     for (int run = 0; run < 5; ++run) first.push_back(FirstPageMs(w));
     int pages = 0;
+    // The window lets its rows go when the preview closes: read them again.
+    w.Work_CDS->Open();
     const double all = AllPagesMs(w, &pages);
     std::printf(
         "%-30s %7d rows: first page shown %5.0f ms (median of 5); laying out all %d "

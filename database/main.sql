@@ -271,6 +271,8 @@ CREATE TABLE IC_ITEM (
 );
 CREATE INDEX IC_ITEM_TREE ON IC_ITEM (SYS_TREEVIEW_ID);
 CREATE INDEX IC_ITEM_ITEMNO_UPPER ON IC_ITEM COMPUTED BY (UPPER(ITEMNO));
+-- The product transaction report walks the products in name order.
+CREATE INDEX IC_ITEM_NAME ON IC_ITEM (NAME);
 CREATE DESCENDING INDEX IC_ITEM_ITEMNO_UPPER_DESC ON IC_ITEM COMPUTED BY (UPPER(ITEMNO));
 
 -- ---------------------------------------------------------------- invoices
@@ -304,6 +306,8 @@ CREATE TABLE AR_TRAN (
 CREATE INDEX AR_TRAN_TREE ON AR_TRAN (SYS_TREEVIEW_ID);
 CREATE INDEX AR_TRAN_ACCT ON AR_TRAN (AR_ACCT_ID);
 CREATE INDEX AR_TRAN_DATE ON AR_TRAN (INVOICEDATE);
+-- The sales detail report reads the invoices in this order, with no sort.
+CREATE INDEX AR_TRAN_DATE_NO ON AR_TRAN (INVOICEDATE, INVOICENO);
 CREATE DESCENDING INDEX AR_TRAN_DATE_DESC ON AR_TRAN (INVOICEDATE);
 CREATE INDEX AR_TRAN_NO_UPPER ON AR_TRAN COMPUTED BY (UPPER(INVOICENO));
 CREATE DESCENDING INDEX AR_TRAN_NO_UPPER_DESC ON AR_TRAN COMPUTED BY (UPPER(INVOICENO));
@@ -823,6 +827,46 @@ BEGIN
     I = I + 1;
   END
   RETURN R;
+END^
+
+-- The stock movements of the product transaction report in its order (product
+-- name, then date): the products in name order through their index, and the
+-- lines of each name through theirs, so that the first rows come without the
+-- movements of every product being sorted first. The lines of products of
+-- one name come together, as one name sorts them. D1..D2 bound the invoices,
+-- D3..D4 the stock batches. The outer joins fix the order the engine reads
+-- in (product, its lines, their document); the dates, which a document
+-- without a line cannot match, make them inner joins in effect.
+CREATE PROCEDURE RPT_PRODUCT_TRAN (D1 DATE, D2 DATE, D3 DATE, D4 DATE)
+RETURNS (ANAME VARCHAR(120), ADATE DATE, ATYPE CHAR(8), ANO VARCHAR(40),
+         AREF VARCHAR(200), AQTY NUMERIC(18,4))
+AS
+DECLARE N VARCHAR(120);
+DECLARE STARTED SMALLINT = 0;
+BEGIN
+  FOR SELECT NAME FROM IC_ITEM ORDER BY NAME INTO :N DO
+  BEGIN
+    IF (STARTED = 0 OR N IS DISTINCT FROM ANAME) THEN
+    BEGIN
+      STARTED = 1;
+      ANAME = N;
+      FOR SELECT ADATE, ATYPE, ANO, AREF, AQTY FROM (
+          SELECT T.INVOICEDATE ADATE, 'INVOICE' ATYPE, T.INVOICENO ANO,
+                 COALESCE(T.REF1,'')||' '||COALESCE(T.REF2,'')||' '||COALESCE(T.REF3,'') AREF,
+                 I.QTY*(-1) AQTY
+          FROM IC_ITEM PROD LEFT JOIN AR_TRANITEM I ON I.IC_ITEM_ID = PROD.ID
+               LEFT JOIN AR_TRAN T ON T.ID = I.AR_TRAN_ID
+          WHERE PROD.NAME IS NOT DISTINCT FROM :N AND T.INVOICEDATE BETWEEN :D1 AND :D2
+          UNION ALL
+          SELECT P.BATCHDATE, 'PURCHASE', P.BATCHNO, P.BATCHDESC, P.IC_BATCHTYPE_FACTOR*B.QTY
+          FROM IC_ITEM PROD LEFT JOIN IC_BATCHITEM B ON B.IC_ITEM_ID = PROD.ID
+               LEFT JOIN IC_BATCH P ON P.ID = B.IC_BATCH_ID
+          WHERE PROD.NAME IS NOT DISTINCT FROM :N AND P.BATCHDATE BETWEEN :D3 AND :D4)
+        ORDER BY ADATE
+        INTO :ADATE, :ATYPE, :ANO, :AREF, :AQTY DO
+        SUSPEND;
+    END
+  END
 END^
 
 SET TERM ; ^

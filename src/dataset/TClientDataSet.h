@@ -195,6 +195,8 @@ public:
     // No row is left to read. False too when reading the rest failed:
     // FetchRest then says so.
     bool AllFetched() const { return FReader.AllFetched(); }
+    // Reading the rest failed (FetchRest throws why).
+    bool FetchFailed() const { return FReader.Failed(); }
     // Reads up to n more rows in the order shown; returns how many were added.
     int FetchMore(int n) { return FReader.FetchMore(n); }
     // Reads every row not yet read. FetchProgress, when set, hears the rows

@@ -69,6 +69,8 @@ public:
 
     // ---- the contract
     bool AllFetched() const { return !FUnread && !FFailed; }
+    // A read failed: FetchRest throws until the set is read again.
+    bool Failed() const { return FFailed; }
     int FetchMore(int n);
     void FetchRest();
     // Reads packets until the current order has a row at index row, or no

@@ -191,6 +191,14 @@ void TfmDoTemplate::BuildReport() {
     QRSubDetail->DataSet = Query_Detail;
     QRBandFooter = QuickRep1.AddBand(TReportBand::TKind::PageFooter);
     QRBandHeader->AfterPrint = [this](TReportBand&) { QRBandHeaderAfterPrint(); };
+    // The page counter goes back with a page laid out again.
+    QuickRep1.SaveHookState = [this]() { return QVariant(QList<QVariant>{CurrInvID, PageCount}); };
+    QuickRep1.RestoreHookState = [this](const QVariant& v) {
+        const QList<QVariant> l = v.toList();
+        if (l.size() != 2) return;
+        CurrInvID = l[0].toInt();
+        PageCount = l[1].toInt();
+    };
     QRImage1 = QRBandHeader->Add<TReportImage>();
     QRImage1->Name = QStringLiteral("QRImage1");
     QRImage1->Enabled = false;

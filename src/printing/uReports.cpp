@@ -325,20 +325,12 @@ TfmProdRpt::TfmProdRpt(QWidget* parent)
 }
 
 void TfmProdRpt::BitBtn1Click() {
-    // UNION ALL: two equal movements (two like sales on one invoice) are two.
-    OpenWork(
-        "SELECT ANAME,ADATE,ATYPE,ANO,AREF,AQTY FROM "
-        "(SELECT PROD.NAME ANAME,T.INVOICEDATE ADATE,'INVOICE' ATYPE,T.INVOICENO ANO," +
-            kRefs +
-            " AS AREF,T.AR_ACCT_ID AACCT,I.QTY*(-1) AQTY "
-            "FROM AR_TRAN T, AR_TRANITEM I,IC_ITEM PROD WHERE I.AR_TRAN_ID=T.ID AND "
-            "I.IC_ITEM_ID=PROD.ID AND T.INVOICEDATE BETWEEN :D1 AND :D2 "
-            "UNION ALL "
-            "SELECT PROD.NAME ANAME,P.BATCHDATE ADATE,'PURCHASE' ATYPE,P.BATCHNO "
-            "ANO,P.BATCHDESC AS AREF,P.AP_ACCT_ID AACCT,P.IC_BATCHTYPE_FACTOR*B.QTY AQTY "
-            "FROM IC_BATCH P,IC_BATCHITEM B,IC_ITEM PROD WHERE B.IC_BATCH_ID=P.ID AND "
-            "B.IC_ITEM_ID=PROD.ID AND P.BATCHDATE BETWEEN :D3 AND :D4 "
-            ") A ORDER BY ANAME,ADATE ",
-        DateParams(2));
+    // Every invoice line out and stock batch line in, by product name and
+    // date (UNION ALL there: two equal movements, two like sales on one
+    // invoice, are two). The procedure gives them in that order without
+    // sorting them all first, so the first page comes at once.
+    OpenWork(QStringLiteral("SELECT ANAME,ADATE,ATYPE,ANO,AREF,AQTY FROM "
+                            "RPT_PRODUCT_TRAN(:D1, :D2, :D3, :D4)"),
+             DateParams(2));
     TfmRpt::BitBtn1Click();
 }

@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "TClientDataSet.h"
 #include "TDisplayFormat.h"
 #include "TReportDocument.h"
@@ -24,6 +28,8 @@ constexpr int kMargin = 38;
 constexpr int kHeaderHeight = 64;
 constexpr int kStripTop = 44;
 constexpr int kLineHeight = 16;
+// Rows a report reads at a time: a few pages' worth.
+constexpr int kPacketRows = 500;
 
 }  // namespace
 
@@ -251,6 +257,9 @@ void TfmRpt::OpenWork(const QString& sql, const QVariantMap& params) {
     Work_CDS->Close();
     Work_CDS->CommandText = sql;
     Work_CDS->Params = params;
+    // A packet at a time: the report reads on only as far as the pages it
+    // lays out, so the first page does not wait for the last row.
+    Work_CDS->PacketRecords = kPacketRows;
     Work_CDS->Open();
 }
 
@@ -299,9 +308,23 @@ void TfmRpt::BitBtn1Click() {
     QRLabelSelection->Text = QStringLiteral("Data From %1 To %2")
                                  .arg(TDisplayFormat::FormatDate(dtFrom->date()),
                                       TDisplayFormat::FormatDate(dtTo->date()));
-    std::unique_ptr<TReportDocument> doc = QuickRep1.Prepare();
-    TReportPreview preview(*doc, QuickRep1.Title, this);
-    preview.Exec();
+    {
+        std::unique_ptr<TReportDocument> doc = QuickRep1.Prepare();
+        TReportPreview preview(*doc, QuickRep1.Title, this);
+        preview.Exec();
+    }
+    // The rows and pages of a long report are let go with the preview, and
+    // the memory they took goes back to the system.
+    ReleaseReportData();
+}
+
+void TfmRpt::ReleaseReportData() {
+    if (QuickRep1.DataSet) QuickRep1.DataSet->Close();
+    for (const auto& b : QuickRep1.Bands())
+        if (b->DataSet) b->DataSet->Close();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void TfmRpt::BitBtn2Click() { reject(); }

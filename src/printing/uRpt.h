@@ -74,6 +74,8 @@ protected:
     // Reads the report's rows; the dates go into :D1 and :D2 (and more).
     void OpenWork(const QString& sql, const QVariantMap& params);
     QVariantMap DateParams(int pairs = 1) const;
+    // Closes the report's record sets once its preview has closed.
+    void ReleaseReportData();
     // The width the bands have between the margins.
     int ContentWidth() const;
 

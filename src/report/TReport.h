@@ -164,8 +164,19 @@ public:
     TReportBand* Band(TReportBand::TKind kind) const;  // the first of that kind
     const std::vector<std::unique_ptr<TReportBand>>& Bands() const { return FBands; }
 
+    // Laid-out pages the document holds at once (0: every page). A page
+    // not held any more is laid out again from where it began when it is
+    // asked for, so that memory does not grow with the length of the report.
+    int PagesKept = 8;
+    // For hooks (OnPrint, AfterPrint) that keep state of their own between
+    // bands, such as a page counter: the document saves that state where
+    // each page begins and gives it back before laying a page out again.
+    std::function<QVariant()> SaveHookState;
+    std::function<void(const QVariant&)> RestoreHookState;
+
     // Lays the report out. The document fills its pages lazily: page n is
-    // laid out when it is first asked for.
+    // laid out when it is first asked for, reading the rows only as far as
+    // that page needs. The print date and time are those of this call.
     std::unique_ptr<TReportDocument> Prepare();
 
 private:

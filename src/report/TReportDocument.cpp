@@ -9,8 +9,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTextLayout>
 #include <cmath>
+#include <map>
+#include <unordered_map>
+#include <stdexcept>
 
 #include "TClientDataSet.h"
 #include "TDisplayFormat.h"
@@ -108,37 +112,72 @@ struct TTotal {
 
 }  // namespace
 
-// The layout: one master record a step, so that pages come as they are asked for.
+// Where the layout stood at the start of a step: enough to lay out again
+// from there what followed.
+struct TLayoutState {
+    bool Started = false;
+    bool HasRows = false;
+    bool FirstRecord = true;
+    bool PageOpen = false;
+    bool Done = false;
+    int Row = -1;     // the master record current
+    int PageNo = -1;  // the page being filled, 0-based
+    double Y = 0;
+    std::vector<QVariant> GroupValues;
+    std::vector<TTotal> Totals;
+    QVariant HookState;
+};
+
+// The layout: one master record a step, so that pages come as they are asked
+// for, and the rows are read only as far as the pages laid out need. It holds
+// a few finished pages; for every page it keeps where the step that began it
+// started, so that a page let go can be laid out again, the same.
 class TReportLayout {
 public:
-    explicit TReportLayout(TReport& r) : R(r), FPage(r.PageSize()) {
+    explicit TReportLayout(TReport& r)
+        : R(r), FPage(r.PageSize()), FPrinted(QDateTime::currentDateTime()) {
         for (const auto& b : R.Bands()) {
             if (b->Kind() == TReportBand::TKind::GroupHeader) FGroups.push_back(b.get());
             for (const auto& e : b->Elements())
                 if (auto* t = dynamic_cast<TReportText*>(e.get());
-                    t && t->Kind == TReportText::TKind::Total)
+                    t && t->Kind == TReportText::TKind::Total) {
+                    FTotalIndex.insert(t, int(FTotalElements.size()));
                     FTotalElements.push_back(t);
+                }
         }
-        FGroupValues.resize(FGroups.size());
+        S.GroupValues.resize(FGroups.size());
+        S.Totals.resize(FTotalElements.size());
+        FStepStart = S;
     }
 
-    std::vector<TReportPage> Pages;
-    bool Done = false;
-    // Pages finished: all but the one being filled, until the end.
-    int FinishedPages() const {
-        return Done ? int(Pages.size()) : std::max(0, int(Pages.size()) - 1);
+    bool Done() const { return S.Done; }
+    int Held() const { return int(FCache.size()); }
+    // Pages finished at the front of the layout: all of them once Done.
+    int FinishedPages() const { return FClosed; }
+
+    // The page, laid out again from where it began when it is not held.
+    const TReportPage& Page(int index, bool asked) {
+        auto it = FCache.find(index);
+        if (it == FCache.end()) {
+            Relay(index);
+            it = FCache.find(index);
+            if (it == FCache.end()) throw std::out_of_range("report page");
+        }
+        it->second.Use = ++FClock;
+        it->second.Asked = it->second.Asked || asked;
+        return it->second.Page;
     }
 
     bool Step() {
-        if (Done) return false;
+        if (S.Done) return false;
         TClientDataSet* ds = R.DataSet;
-        if (!FStarted) {
-            FStarted = true;
-            // The last record is known, for the summary and the group footers,
-            // only once every row is read.
-            ReadEveryRow(ds);
-            FHasRows = ds && ds->Active() && !ds->IsEmpty();
-            if (FHasRows) ds->First();
+        FStepStart = S;
+        if (ds && S.Started) FStepStart.Row = ds->RecNo();
+        if (R.SaveHookState) FStepStart.HookState = R.SaveHookState();
+        if (!S.Started) {
+            S.Started = true;
+            S.HasRows = ds && ds->Active() && HasRow(ds, 0);
+            if (S.HasRows) ds->First();
             NewPage();
             if (auto* title = R.Band(TReportBand::TKind::Title)) PrintBand(*title);
             if (!ds) {
@@ -148,16 +187,16 @@ public:
                 return false;
             }
         }
-        if (!FHasRows || ds->Eof()) {
+        if (!S.HasRows || ds->Eof()) {
             Finish();
             return false;
         }
         // Group headers: where the group's column changes.
         for (size_t g = 0; g < FGroups.size(); ++g) {
             const QVariant v = GroupValue(*FGroups[g], ds->RecNo());
-            if (FFirstRecord || v != FGroupValues[g]) {
+            if (S.FirstRecord || v != S.GroupValues[g]) {
                 for (size_t inner = g; inner < FGroups.size(); ++inner) {
-                    FGroupValues[inner] = GroupValue(*FGroups[inner], ds->RecNo());
+                    S.GroupValues[inner] = GroupValue(*FGroups[inner], ds->RecNo());
                     // A group header keeps with the first line of its group.
                     const TReportBand* detail = R.Band(TReportBand::TKind::Detail);
                     if (FGroups[inner]->Enabled)
@@ -166,15 +205,16 @@ public:
                 break;
             }
         }
-        FFirstRecord = false;
+        S.FirstRecord = false;
         PrintRecord();
         // Group footers while this record is still current, so that they
-        // show its group's values.
+        // show its group's values. The last record is the one no row follows:
+        // the next row is read, and no further.
         const int next = ds->RecNo() + 1;
-        const bool last = next >= ds->RecordCount();
+        const bool last = !HasRow(ds, next);
         size_t closeFrom = FGroups.size();
         for (size_t g = 0; g < FGroups.size(); ++g)
-            if (last || GroupValue(*FGroups[g], next) != FGroupValues[g]) {
+            if (last || GroupValue(*FGroups[g], next) != S.GroupValues[g]) {
                 closeFrom = g;
                 break;
             }
@@ -200,23 +240,97 @@ public:
     }
 
 private:
+    struct TCached {
+        TReportPage Page;
+        quint64 Use = 0;
+        bool Asked = false;  // asked for by a caller, not only laid out ahead
+    };
+
     TReport& R;
     QSize FPage;
-    bool FStarted = false;
-    bool FHasRows = false;
-    bool FFirstRecord = true;
-    bool FPageOpen = false;
-    double FY = 0;
+    const QDateTime FPrinted;
+    TLayoutState S;          // where the layout stands
+    TLayoutState FStepStart;  // where the step under way began
+    TReportPage FCurrent;    // the page being filled
+    int FClosed = 0;         // pages finished at the front
+    std::vector<TLayoutState> FBegins;  // per page: the start of the step that began it
+    std::map<int, TCached> FCache;
+    quint64 FClock = 0;
+    int FKeepFrom = 0;  // while laying out again: pages before this one are let go
+    int FRelaid = -1;   // the page being laid out again
     std::vector<TReportBand*> FGroups;
-    std::vector<QVariant> FGroupValues;
     std::vector<TReportText*> FTotalElements;
-    QHash<const TReportText*, TTotal> FTotals;
+    QHash<const TReportText*, int> FTotalIndex;
 
-    // A report prints every row of its sets: those not read yet are read
-    // first, and a set whose rows could not all be read fails the report
-    // rather than print part of it.
+    // Whether the set has a row at index row, reading packets up to it. A
+    // set whose rest could not be read fails the report rather than print
+    // part of it.
+    static bool HasRow(TClientDataSet* ds, int row) {
+        while (row >= ds->RecordCount() && !ds->AllFetched()) {
+            if (ds->FetchFailed()) ds->FetchRest();  // throws why
+            ds->FetchMore(ds->PacketRecords > 0 ? ds->PacketRecords
+                                                : TPacketReader::RestPacketRows);
+        }
+        return row < ds->RecordCount();
+    }
+
+    // Sub-detail rows are those of one master record: read whole.
     static void ReadEveryRow(TClientDataSet* ds) {
         if (ds && ds->Active() && !ds->AllFetched()) ds->FetchRest();
+    }
+
+    // Lays out again from where page index began, up to its end, keeping
+    // the pages from index on; then stands where it stood before.
+    void Relay(int index) {
+        if (index < 0 || index >= int(FBegins.size()) || index >= FClosed) return;
+        TClientDataSet* ds = R.DataSet;
+        TLayoutState front = S;
+        if (ds && ds->Active()) front.Row = ds->RecNo();
+        if (R.SaveHookState) front.HookState = R.SaveHookState();
+        TReportPage frontPage = std::move(FCurrent);
+        const TLayoutState frontStep = FStepStart;
+        auto back = qScopeGuard([&]() {
+            FKeepFrom = 0;
+            FRelaid = -1;
+            Restore(front);
+            FCurrent = std::move(frontPage);
+            FStepStart = frontStep;
+        });
+        Restore(FBegins[size_t(index)]);
+        FKeepFrom = index;
+        FRelaid = index;
+        FCurrent = TReportPage();
+        while (FCache.find(index) == FCache.end() && Step()) {
+        }
+    }
+
+    void Restore(const TLayoutState& state) {
+        S = state;
+        TClientDataSet* ds = R.DataSet;
+        if (ds && ds->Active() && state.Row >= 0) ds->MoveTo(state.Row);
+        if (R.RestoreHookState) R.RestoreHookState(state.HookState);
+    }
+
+    void Keep(int index, TReportPage&& page) {
+        if (index < FKeepFrom) return;
+        TCached& c = FCache[index];
+        c.Page = std::move(page);
+        c.Use = ++FClock;
+        const size_t limit = size_t(std::max(0, R.PagesKept));
+        if (limit == 0) return;
+        while (FCache.size() > std::max<size_t>(limit, 2)) {
+            // Pages laid out ahead go first, the oldest of them; then those
+            // asked for longest ago.
+            auto victim = FCache.end();
+            for (auto i = FCache.begin(); i != FCache.end(); ++i) {
+                // Not the page just made, nor the one being laid out again.
+                if (i->first == index || i->first == FRelaid) continue;
+                if (victim == FCache.end() || (!i->second.Asked && victim->second.Asked) ||
+                    (i->second.Asked == victim->second.Asked && i->second.Use < victim->second.Use))
+                    victim = i;
+            }
+            FCache.erase(victim);
+        }
     }
 
     QVariant GroupValue(const TReportBand& band, int row) const {
@@ -232,32 +346,38 @@ private:
     }
 
     void NewPage() {
-        Pages.emplace_back();
-        FPageOpen = true;
-        FY = R.MarginTop;
+        ++S.PageNo;
+        if (S.PageNo >= int(FBegins.size())) FBegins.push_back(FStepStart);
+        FCurrent = TReportPage();
+        S.PageOpen = true;
+        S.Y = R.MarginTop;
         if (auto* header = R.Band(TReportBand::TKind::PageHeader)) Place(*header);
     }
 
     void ClosePage() {
-        if (!FPageOpen) return;
-        FPageOpen = false;
+        if (!S.PageOpen) return;
+        S.PageOpen = false;
         if (auto* footer = R.Band(TReportBand::TKind::PageFooter)) {
-            FY = FooterTop();
+            S.Y = FooterTop();
             Place(*footer);
         }
+        FClosed = std::max(FClosed, S.PageNo + 1);
+        Keep(S.PageNo, std::move(FCurrent));
+        FCurrent = TReportPage();
     }
 
     void Finish() {
-        if (Done) return;
+        if (S.Done) return;
         if (auto* summary = R.Band(TReportBand::TKind::Summary)) PrintBand(*summary);
         ClosePage();
-        Done = true;
+        S.Done = true;
     }
 
     void Accumulate(TClientDataSet* ds) {
-        for (TReportText* t : FTotalElements) {
+        for (size_t i = 0; i < FTotalElements.size(); ++i) {
+            const TReportText* t = FTotalElements[i];
             if (t->DataSet != ds || !ds || !ds->Active() || ds->IsEmpty()) continue;
-            if (const TField* f = ds->FindField(t->FieldName)) FTotals[t].Add(f->Value());
+            if (const TField* f = ds->FindField(t->FieldName)) S.Totals[i].Add(f->Value());
         }
     }
 
@@ -286,7 +406,7 @@ private:
         if (!band.Enabled) return;
         std::vector<TPageItem> items;
         double h = Measure(band, items);
-        if (FY + h + keepWith > FooterTop() && FY > R.MarginTop + HeaderHeight()) {
+        if (S.Y + h + keepWith > FooterTop() && S.Y > R.MarginTop + HeaderHeight()) {
             ClosePage();
             NewPage();
             items.clear();
@@ -309,28 +429,29 @@ private:
     }
 
     void Emit(TReportBand& band, std::vector<TPageItem>& items, double h) {
-        TReportPage& page = Pages.back();
+        TReportPage& page = FCurrent;
         const double x0 = R.MarginLeft;
         if (band.Background.isValid() && h > 0) {
             TPageItem fill;
             fill.Kind = TPageItem::TKind::Fill;
-            fill.Rect = QRectF(x0, FY, FPage.width() - R.MarginLeft - R.MarginRight, h);
+            fill.Rect = QRectF(x0, S.Y, FPage.width() - R.MarginLeft - R.MarginRight, h);
             fill.Color = band.Background;
             page.Items.insert(page.Items.begin() + FirstTextIndex(page), fill);
         }
         for (TPageItem& i : items) {
-            i.Rect.translate(x0, FY);
+            i.Rect.translate(x0, S.Y);
             if (i.Kind != TPageItem::TKind::Text)
                 page.Items.insert(page.Items.begin() + FirstTextIndex(page), std::move(i));
             else
                 page.Items.push_back(std::move(i));
         }
-        FY += h;
+        S.Y += h;
         if (band.AfterPrint) band.AfterPrint(band);
         // Totals in a group footer restart for the next group.
         if (band.Kind() == TReportBand::TKind::GroupFooter)
             for (const auto& e : band.Elements())
-                if (auto* t = dynamic_cast<TReportText*>(e.get())) FTotals.remove(t);
+                if (auto* t = dynamic_cast<TReportText*>(e.get()))
+                    if (const int i = FTotalIndex.value(t, -1); i >= 0) S.Totals[size_t(i)] = TTotal();
     }
 
     // Pictures and fills go before every text of the page.
@@ -358,24 +479,25 @@ private:
                         v = R.Title;
                         break;
                     case TReportText::TSystemData::Date:
-                        v = TDisplayFormat::FormatDate(QDate::currentDate());
+                        v = TDisplayFormat::FormatDate(FPrinted.date());
                         break;
                     case TReportText::TSystemData::Time:
-                        v = QTime::currentTime().toString(QStringLiteral("hh:mm"));
+                        v = FPrinted.time().toString(QStringLiteral("hh:mm"));
                         break;
                     case TReportText::TSystemData::DateTime:
-                        v = TDisplayFormat::FormatDate(QDate::currentDate()) + ' ' +
-                            QTime::currentTime().toString(QStringLiteral("hh:mm"));
+                        v = TDisplayFormat::FormatDate(FPrinted.date()) + ' ' +
+                            FPrinted.time().toString(QStringLiteral("hh:mm"));
                         break;
                     case TReportText::TSystemData::PageNumber:
-                        v = QString::number(Pages.size());
+                        v = QString::number(S.PageNo + 1);
                         break;
                 }
                 value = t.Text + v;
                 break;
             }
             case TReportText::TKind::Total:
-                value = FormatValue(FTotals.value(&t).Value(), t.Mask, nullptr);
+                if (const int i = FTotalIndex.value(&t, -1); i >= 0)
+                    value = FormatValue(S.Totals[size_t(i)].Value(), t.Mask, nullptr);
                 break;
         }
         if (t.OnPrint) t.OnPrint(t, value);
@@ -412,17 +534,17 @@ private:
             TPageItem i;
             i.Kind = TPageItem::TKind::Text;
             i.Source = t;
-            i.Font = t->Font.resolveMask() == 0 ? R.BaseFont : t->Font;
-            i.Font.setHintingPreference(QFont::PreferNoHinting);
+            const TFontOf& font = FontOf(*t);
+            i.Font = font.Font;
             i.Color = t->Color;
             i.Alignment = t->AlignRight    ? Qt::AlignRight
                           : t->AlignCenter ? Qt::AlignHCenter
                                            : Qt::AlignLeft;
             const QString text = TextOf(*t);
-            const QFontMetricsF fm(i.Font, MeasureDevice());
+            const QFontMetricsF& fm = font.Metrics;
             const QRect g = t->Geometry;
             if (t->WordWrap) {
-                i.Lines = Wrap(text, i.Font, std::max(1, g.width()));
+                i.Lines = Wrap(text, i.Font, fm, std::max(1, g.width()));
                 const double th = i.Lines.size() * fm.lineSpacing();
                 i.Rect = QRectF(g.x(), g.y(), g.width(), std::max<double>(g.height(), th));
                 // A stretched element makes its band taller.
@@ -449,7 +571,30 @@ private:
         return h;
     }
 
-    static QStringList Wrap(const QString& text, const QFont& font, int width) {
+    // The font an element prints in, measured; the same for the whole report.
+    struct TFontOf {
+        QFont Font;
+        QFontMetricsF Metrics;
+    };
+    std::unordered_map<const TReportText*, TFontOf> FFonts;
+    const TFontOf& FontOf(const TReportText& t) {
+        auto it = FFonts.find(&t);
+        if (it == FFonts.end()) {
+            QFont f = t.Font.resolveMask() == 0 ? R.BaseFont : t.Font;
+            f.setHintingPreference(QFont::PreferNoHinting);
+            it = FFonts.emplace(&t, TFontOf{f, QFontMetricsF(f, MeasureDevice())}).first;
+        }
+        return it->second;
+    }
+
+    static QStringList Wrap(const QString& text, const QFont& font, const QFontMetricsF& fm,
+                            int width) {
+        // One line that fits with room to spare needs no line breaking (most
+        // texts of a report); one near the edge goes the long way.
+        if (!text.contains('\n') && fm.horizontalAdvance(text) < width - 2) {
+            const QString line = text.trimmed();
+            return line.isEmpty() ? QStringList() : QStringList{line};
+        }
         QStringList lines;
         for (const QString& para : text.split('\n')) {
             if (para.isEmpty()) {
@@ -491,23 +636,29 @@ void TReportDocument::LayoutUntil(int count) {
 
 bool TReportDocument::LayoutStep() { return FLayout->Step(); }
 
-bool TReportDocument::Complete() const { return FLayout->Done; }
+bool TReportDocument::Complete() const { return FLayout->Done(); }
 
 int TReportDocument::PageCount() const { return FLayout->FinishedPages(); }
+
+int TReportDocument::PagesHeld() const { return FLayout->Held(); }
 
 int TReportDocument::TotalPages() {
     while (FLayout->Step()) {
     }
-    return int(FLayout->Pages.size());
+    return FLayout->FinishedPages();
 }
 
 const TReportPage& TReportDocument::Page(int index) {
     LayoutUntil(index + 1);
-    return FLayout->Pages.at(size_t(index));
+    if (index < 0 || index >= PageCount()) throw std::out_of_range("report page");
+    return FLayout->Page(index, true);
 }
 
 void TReportDocument::Render(int index, QPainter& painter, const QRectF& target) {
-    const TReportPage& page = Page(index);
+    Paint(Page(index), painter, target);
+}
+
+void TReportDocument::Paint(const TReportPage& page, QPainter& painter, const QRectF& target) {
     const QSize size = PageSize();
     const double scale = target.width() / size.width();
     painter.save();
@@ -518,6 +669,15 @@ void TReportDocument::Render(int index, QPainter& painter, const QRectF& target)
     // The painter is already scaled from page pixels (96 per inch) to the
     // device: a point size must not grow with the device's resolution too.
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    // Items of one element share a font: it is set up once a page.
+    struct TPaintFont {
+        QFont Font;
+        double Ascent, LineSpacing;
+        std::unique_ptr<QFontMetricsF> Metrics;
+    };
+    std::unordered_map<const TReportElement*, TPaintFont> fonts;
+    const TPaintFont* current = nullptr;
+    QColor pen;
     for (const TPageItem& i : page.Items) {
         switch (i.Kind) {
             case TPageItem::TKind::Fill:
@@ -527,21 +687,40 @@ void TReportDocument::Render(int index, QPainter& painter, const QRectF& target)
                 painter.drawImage(i.Rect, i.Picture);
                 break;
             case TPageItem::TKind::Text: {
-                QFont f = i.Font;
-                if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * 96.0 / dpi);
-                painter.setFont(f);
-                painter.setPen(i.Color);
-                const QFontMetricsF fm(i.Font, MeasureDevice());
-                double y = i.Rect.top() + fm.ascent();
+                auto it = fonts.find(i.Source);
+                if (it == fonts.end() || !i.Source) {
+                    TPaintFont pf;
+                    pf.Font = i.Font;
+                    if (pf.Font.pointSizeF() > 0)
+                        pf.Font.setPointSizeF(pf.Font.pointSizeF() * 96.0 / dpi);
+                    pf.Metrics = std::make_unique<QFontMetricsF>(i.Font, MeasureDevice());
+                    pf.Ascent = pf.Metrics->ascent();
+                    pf.LineSpacing = pf.Metrics->lineSpacing();
+                    it = fonts.insert_or_assign(i.Source, std::move(pf)).first;
+                    current = nullptr;
+                }
+                const TPaintFont& pf = it->second;
+                if (current != &pf) {
+                    painter.setFont(pf.Font);
+                    current = &pf;
+                }
+                if (pen != i.Color || !pen.isValid()) {
+                    painter.setPen(i.Color);
+                    pen = i.Color;
+                }
+                const QFontMetricsF& fm = *pf.Metrics;
+                double y = i.Rect.top() + pf.Ascent;
                 for (const QString& line : i.Lines) {
                     double x = i.Rect.left();
-                    const double w = fm.horizontalAdvance(line);
+                    const double w = i.Alignment & (Qt::AlignRight | Qt::AlignHCenter)
+                                         ? fm.horizontalAdvance(line)
+                                         : 0;
                     if (i.Alignment & Qt::AlignRight)
                         x = i.Rect.right() - w;
                     else if (i.Alignment & Qt::AlignHCenter)
                         x = i.Rect.left() + (i.Rect.width() - w) / 2;
                     painter.drawText(QPointF(x, y), line);
-                    y += fm.lineSpacing();
+                    y += pf.LineSpacing;
                 }
                 break;
             }
@@ -572,15 +751,18 @@ bool TReportDocument::Print(QPagedPaintDevice& device, QPointF offsetMm) {
                                      QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&device)) return false;
-    const int pages = TotalPages();
-    for (int i = 0; i < pages; ++i) {
+    // Each page is painted as soon as it is laid out and then let go: the
+    // pages held stay few however long the report.
+    for (int i = 0;; ++i) {
+        LayoutUntil(i + 1);
+        if (i >= PageCount()) break;
         if (i > 0 && !device.newPage()) return false;
         const QRectF target(offsetMm.x() / 25.4 * device.logicalDpiX(),
                             offsetMm.y() / 25.4 * device.logicalDpiY(), device.width(),
                             device.height());
-        Render(i, painter,
-               QRectF(target.topLeft(),
-                      QSizeF(target.width(), target.width() * size.height() / size.width())));
+        Paint(FLayout->Page(i, false), painter,
+              QRectF(target.topLeft(),
+                     QSizeF(target.width(), target.width() * size.height() / size.width())));
     }
     return painter.end();
 }

@@ -12,8 +12,10 @@ class QPainter;
 class QPrinter;
 class TReportLayout;
 
-// The pages of a prepared report. Pages are laid out on demand, so that the
-// first one can be shown before a long report has been read to its end. The
+// The pages of a prepared report. Pages are laid out on demand, reading the
+// rows only as far as they need, so that the first one can be shown before a
+// long report has been read to its end. Only a few pages are held at once
+// (TReport::PagesKept); one let go is laid out again when asked for. The
 // report and its record sets must stay as they are while the document lives.
 class TReportDocument {
 public:
@@ -31,7 +33,12 @@ public:
     // Pages laid out so far; the whole count once Complete().
     int PageCount() const;
     int TotalPages();                    // lays out everything
-    const TReportPage& Page(int index);  // lays out up to it; 0-based
+    // Lays out up to it; 0-based. The reference holds until the next call
+    // that lays out or asks for a page.
+    const TReportPage& Page(int index);
+
+    // Laid-out pages held now (for tests and benchmarks).
+    int PagesHeld() const;
 
     // Paints page index onto the painter, scaled into target (device pixels).
     void Render(int index, QPainter& painter, const QRectF& target);
@@ -44,6 +51,7 @@ public:
 
 private:
     bool Print(QPagedPaintDevice& device, QPointF offsetMm);
+    void Paint(const TReportPage& page, QPainter& painter, const QRectF& target);
     TReport& FReport;
     std::unique_ptr<TReportLayout> FLayout;
 };

@@ -41,13 +41,15 @@ private:
 
     // The main database as the first version of the program made it: no
     // printer offset, no key trigger for saved searches, no monthly sums,
-    // and its version; with invoices of its own, one of them without lines.
+    // none of the reports' indexes and procedure, and its version; with
+    // invoices of its own, one of them without lines.
     void MakeFirstSchema() {
         Run(FFolder->MainDb(),
             {"ALTER TABLE SO_DOTEMPLATE DROP PRINT_OFFSET_X, DROP PRINT_OFFSET_Y",
              "DROP TRIGGER SYS_FILTER_BI", "DROP TRIGGER AR_TRAN_SUMS",
              "DROP TRIGGER AR_TRANITEM_SUMS", "DROP TABLE AR_TRAN_SUM",
-             "DROP TABLE AR_TRANITEM_SUM",
+             "DROP TABLE AR_TRANITEM_SUM", "DROP INDEX AR_TRAN_DATE_NO", "DROP INDEX IC_ITEM_NAME",
+             "DROP PROCEDURE RPT_PRODUCT_TRAN",
              "INSERT INTO AR_TRAN (ID, INVOICEDATE, AR_ACCT_ID, AMTGOODS, AMTTOTAL, AMTPAID) "
              "VALUES (1, '2026-01-31', 1, 30, 33, 33)",
              "INSERT INTO AR_TRAN (ID, INVOICEDATE, AR_ACCT_ID, AMTGOODS, AMTTOTAL, AMTPAID) "
@@ -107,12 +109,12 @@ private slots:
             },
             &shown));
         QVERIFY(shown);
-        QCOMPARE(listed, 13);
-        QCOMPARE(log.size(), 13);
+        QCOMPARE(listed, 16);
+        QCOMPARE(log.size(), 16);
         for (const QString& line : log)
             QVERIFY2(line.startsWith("Execution succeeded: "), qPrintable(line));
         QCOMPARE(msgs.Take(), QStringList());
-        QCOMPARE(Value("SELECT VERSION FROM SYS"), QString("2026-12-12"));
+        QCOMPARE(Value("SELECT VERSION FROM SYS"), QString("2026-12-13"));
         // The monthly sums filled from the invoices, and kept from then on.
         const QString sums =
             "SELECT LIST(R, ' ') FROM (SELECT COALESCE(PERIOD, 0)||':'||SUM(CNT)||':'||SUM(UNPAID)"
@@ -133,6 +135,13 @@ private slots:
                                       "33.0000 202602:1:0:5.0000:1:5.0000:0.0000"));
         QCOMPARE(Value(lines),
                  QString("0:-:1:0.0000:0 202601:Tea:2:30.0000:2 202602:Rice:1:5.0000:1"));
+        // The reports' indexes and procedure are there again.
+        QCOMPARE(Value("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+                       "('AR_TRAN_DATE_NO', 'IC_ITEM_NAME')"),
+                 QString("2"));
+        QCOMPARE(Value("SELECT COUNT(*) FROM RPT_PRODUCT_TRAN(CURRENT_DATE, CURRENT_DATE, "
+                       "CURRENT_DATE, CURRENT_DATE)"),
+                 QString("0"));
         QCOMPARE(Value("SELECT COUNT(*) FROM SO_DOTEMPLATE WHERE COALESCE(PRINT_OFFSET_X, 0) = 0"),
                  QString("1"));
         // Saved searches get their keys again.
@@ -164,7 +173,7 @@ private slots:
         QStringList log;
         QVERIFY(Start(
             [&](TfmDbPatch* w) {
-                QCOMPARE(w->Batch_Item_CDS->RecordCount(), 3);  // newer than 2026-12-12 only
+                QCOMPARE(w->Batch_Item_CDS->RecordCount(), 3);  // newer than 2026-12-13 only
                 QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
                 log = w->memoLog->toPlainText().split('\n').filter(
                     QRegularExpression("^(Execution|\\d+ of)"));

@@ -51,6 +51,25 @@ void Choose(QComboBox* box, const QString& text) {
 
 QString Day(const QDate& d) { return d.toString(Qt::ISODate); }
 
+// The rows of a set as texts, a column at a time joined by '|'.
+QStringList RowsOf(TClientDataSet& cds) {
+    cds.FetchRest();
+    QStringList rows;
+    for (int r = 0; r < cds.RecordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < cds.FieldCount(); ++c) cells << cds.DisplayTextAt(r, cds.Field(c));
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+// The first columns of each row: what the rows are ordered by.
+QStringList Keys(const QStringList& rows, int columns) {
+    QStringList keys;
+    for (const QString& r : rows) keys << r.section('|', 0, columns - 1);
+    return keys;
+}
+
 }  // namespace
 
 class TstReports : public QObject {
@@ -582,6 +601,134 @@ private slots:
         QVERIFY(lines.contains("Savings"));
         QVERIFY(!lines.contains("Cash"));
         QVERIFY(lines.contains("Total 612.75"));
+    }
+
+    // The sales detail and product transaction rows a report window reads
+    // equal a plain reading of the rows, in the same order, on the edges:
+    // the first and last day of the range and the days just outside, month
+    // and year ends, two invoices of one number on one day, an invoice moved
+    // to another folder, two products of one name, one without a name, a
+    // deleted product, a batch that returns stock. The sets are let go when
+    // the preview closes.
+    void rowsEqualAPlainReading_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("keyColumns");
+        const QString refs =
+            "COALESCE(T.REF1,'')||' '||COALESCE(T.REF2,'')||' '||COALESCE(T.REF3,'')";
+        const QString detail = "SELECT T.INVOICEDATE,T.INVOICENO," + refs +
+                               " AS REF,T.AMTGOODS,T.AMTTAX,T.AMTTOTAL,T.AMTPAID%1 FROM AR_TRAN "
+                               "T LEFT JOIN %2 A ON %3=A.ID WHERE T.INVOICEDATE BETWEEN "
+                               "'2026-01-31' AND '2026-12-31' ORDER BY %4";
+        QTest::newRow("sales detail by date")
+            << "Rpt_SalesDetail" << "None"
+            << detail.arg(",A.NICKNAME,T.AR_ACCT_ID", "AR_ACCT", "T.AR_ACCT_ID",
+                          "T.INVOICEDATE,T.INVOICENO")
+            << 2;
+        QTest::newRow("sales detail by customer")
+            << "Rpt_SalesDetail" << "Customer"
+            << detail.arg(",A.NAME,T.AR_ACCT_ID", "AR_ACCT", "T.AR_ACCT_ID",
+                          "A.NAME,T.INVOICEDATE,T.INVOICENO")
+            << 2;
+        QTest::newRow("sales detail by user")
+            << "Rpt_SalesDetail" << "System User"
+            << detail.arg(",A.NAME,T.SYS_USER_ID", "SYS_USER", "T.SYS_USER_ID",
+                          "A.NAME,T.INVOICEDATE,T.INVOICENO")
+            << 2;
+        QTest::newRow("products")
+            << "Rpt_ProdRpt" << QString()
+            << "SELECT ANAME,ADATE,ATYPE,ANO,AREF,AQTY FROM (SELECT PROD.NAME ANAME,"
+               "T.INVOICEDATE ADATE,'INVOICE' ATYPE,T.INVOICENO ANO," +
+                   refs +
+                   " AS AREF,I.QTY*(-1) AQTY FROM AR_TRAN T, AR_TRANITEM I,IC_ITEM PROD WHERE "
+                   "I.AR_TRAN_ID=T.ID AND I.IC_ITEM_ID=PROD.ID AND T.INVOICEDATE BETWEEN "
+                   "'2026-01-31' AND '2026-12-31' UNION ALL SELECT PROD.NAME,P.BATCHDATE,"
+                   "'PURCHASE',P.BATCHNO,P.BATCHDESC,P.IC_BATCHTYPE_FACTOR*B.QTY FROM IC_BATCH "
+                   "P,IC_BATCHITEM B,IC_ITEM PROD WHERE B.IC_BATCH_ID=P.ID AND "
+                   "B.IC_ITEM_ID=PROD.ID AND P.BATCHDATE BETWEEN '2026-01-31' AND "
+                   "'2026-12-31') A ORDER BY ANAME,ADATE"
+            << 2;
+    }
+    void rowsEqualAPlainReading() {
+        QFETCH(QString, command);
+        QFETCH(QString, by);
+        QFETCH(QString, plain);
+        QFETCH(int, keyColumns);
+        TScriptedMessages msgs;
+        Customers();
+        FDm->ExecSQL("INSERT INTO IC_ITEM (ID, NAME) VALUES (1, 'Green Tea')");
+        FDm->ExecSQL("INSERT INTO IC_ITEM (ID, NAME) VALUES (2, 'Rice')");
+        FDm->ExecSQL("INSERT INTO IC_ITEM (ID, NAME) VALUES (3, 'Green Tea')");
+        FDm->ExecSQL("INSERT INTO IC_ITEM (ID, NAME) VALUES (4, NULL)");
+        FDm->ExecSQL("INSERT INTO IC_ITEM (ID, NAME) VALUES (5, 'Apricot')");
+        const QDate days[] = {{2026, 1, 30}, {2026, 1, 31}, {2026, 2, 1}, {2026, 2, 28},
+                              {2026, 3, 1},  {2026, 3, 1},  {2026, 6, 30}, {2026, 12, 31},
+                              {2027, 1, 1}};
+        int line = 100;
+        for (int i = 0; i < int(std::size(days)); ++i) {
+            Invoice(i + 1, days[i], i % 3, i % 2 ? 1 : 0,
+                    QString("%1, 1, %2, %3").arg(10 * i + 1).arg(10 * i + 2).arg(i));
+            for (int product : {1, 2, 3, 4, 5, 99})
+                if ((product + i) % 2 == 0 || product == 1)
+                    Line(++line, i + 1, product, "x", product + i, "1");
+        }
+        // Two invoices of one number on one day; one moved to another folder.
+        FDm->ExecSQL("UPDATE AR_TRAN SET INVOICENO = 'INV-5' WHERE ID = 6");
+        FDm->ExecSQL("UPDATE AR_TRAN SET SYS_TREEVIEW_ID = 11 WHERE ID = 3");
+        const struct {
+            int Id;
+            const char* Day;
+            int Factor;
+        } batches[] = {{1, "2026-01-31", 1}, {2, "2026-02-28", 1}, {3, "2026-12-31", -1},
+                       {4, "2027-01-01", 1}};
+        for (const auto& b : batches) {
+            FDm->ExecSQL(QString("INSERT INTO IC_BATCH (ID, BATCHNO, BATCHDATE, "
+                                 "IC_BATCHTYPE_FACTOR, BATCHDESC, SYS_TREEVIEW_ID) VALUES (%1, "
+                                 "'B-%1', '%2', %3, 'Batch %1', 10)")
+                             .arg(b.Id)
+                             .arg(b.Day)
+                             .arg(b.Factor));
+            for (int product : {1, 3, 4, 5})
+                FDm->ExecSQL(QString("INSERT INTO IC_BATCHITEM (IC_BATCH_ID, LINE, IC_ITEM_ID, "
+                                     "QTY) VALUES (%1, %2, %2, 2.5)")
+                                 .arg(b.Id)
+                                 .arg(product));
+        }
+        FDm->ExecSQL("DELETE FROM IC_ITEM WHERE ID = 5");
+
+        QStringList shown;
+        TfmRpt* window = nullptr;
+        OnNextModal([&](QWidget* w) {
+            window = qobject_cast<TfmRpt*>(w);
+            QVERIFY(window);
+            window->dtFrom->setDate(QDate(2026, 1, 31));
+            window->dtTo->setDate(QDate(2026, 12, 31));
+            if (!by.isEmpty()) Choose(w->findChild<QComboBox*>("cb2"), by);
+            OnNextModal([&](QWidget* p) {
+                auto* preview = qobject_cast<TReportPreview*>(p);
+                QVERIFY(preview);
+                preview->Document().TotalPages();
+                shown = RowsOf(*window->Work_CDS);
+                preview->close();
+            });
+            QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+            QVERIFY(!window->Work_CDS->Active());
+            QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+        });
+        FMain->Command(command)->trigger();
+        QTRY_VERIFY(window && !shown.isEmpty());
+        TClientDataSet cds;
+        cds.SetConnection(&FDm->SQLConn_Main);
+        cds.CommandText = plain;
+        cds.Open();
+        const QStringList expected = RowsOf(cds);
+        QVERIFY(expected.size() >= 7);
+        QCOMPARE(Keys(shown, keyColumns), Keys(expected, keyColumns));
+        QStringList a = shown, b = expected;
+        a.sort();
+        b.sort();
+        QCOMPARE(a, b);
     }
 
     // A product sold on two invoices (twice alike on one) and bought on a

@@ -40,6 +40,41 @@ const TPageItem* Find(const TReportPage& page, const QString& text) {
     return nullptr;
 }
 
+// Rows 1..count: I, NAME 'R<I>', a group G of 25 rows and an amount.
+QString NumberedRows(int count) {
+    return QString(
+               "WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM "
+               "N WHERE I < %1) SELECT I, 'R' || I AS NAME, (I - 1) / 25 AS G, CAST(I AS "
+               "NUMERIC(18,4)) / 100 AS AMT FROM N")
+        .arg(count);
+}
+
+// A report of ten rows a page (a detail of 20 on a page of 200 with no
+// header), grouped by G with a total per group and for the whole report.
+void NumberedReport(TReport& r, TClientDataSet* ds) {
+    r.CustomPaper = true;
+    r.CustomSize = QSize(300, 200);
+    r.DataSet = ds;
+    TReportBand* gh = r.AddBand(TReportBand::TKind::GroupHeader);
+    gh->GroupField = "G";
+    gh->Height = 20;
+    AddField(gh, ds, "G", 0)->Text = "G";
+    TReportBand* detail = r.AddBand(TReportBand::TKind::Detail);
+    detail->Height = 20;
+    AddField(detail, ds, "NAME", 10);
+    TReportBand* gf = r.AddBand(TReportBand::TKind::GroupFooter);
+    gf->Height = 20;
+    gh->Footer = gf;
+    auto* groupTotal = AddField(gf, ds, "AMT", 150);
+    groupTotal->Kind = TReportText::TKind::Total;
+    groupTotal->Mask = "#,##0.00";
+    TReportBand* summary = r.AddBand(TReportBand::TKind::Summary);
+    summary->Height = 20;
+    auto* total = AddField(summary, ds, "AMT", 150);
+    total->Kind = TReportText::TKind::Total;
+    total->Mask = "#,##0.00";
+}
+
 }  // namespace
 
 class TstReport : public QObject {
@@ -174,6 +209,125 @@ private slots:
         QCOMPARE(doc->TotalPages(), 1);
         const QStringList texts = doc->Page(0).Texts();
         QCOMPARE(texts, QStringList({"A", "B", "C", "END"}));
+    }
+
+    // A set read a packet at a time is read only as far as the pages laid
+    // out need: the first page of 600 rows reads a packet or two; a later
+    // page reads up to it; the end reads the rest, totals over every row.
+    void readsOnlyAsFarAsItLaysOut() {
+        TClientDataSet cds;
+        cds.SetConnection(&F.Conn());
+        cds.CommandText = NumberedRows(600);
+        cds.PacketRecords = 20;
+        cds.Open();
+        TReport r;
+        NumberedReport(r, &cds);
+        auto doc = r.Prepare();
+        QCOMPARE(doc->Page(0).Texts().mid(0, 3), QStringList({"0", "R1", "R2"}));
+        QVERIFY2(cds.RecordCount() <= 40, qPrintable(QString::number(cds.RecordCount())));
+        QVERIFY(!cds.AllFetched());
+        QVERIFY(!doc->Complete());
+        QVERIFY(!doc->Page(9).Texts().isEmpty());
+        QVERIFY2(cds.RecordCount() <= 120, qPrintable(QString::number(cds.RecordCount())));
+        const int pages = doc->TotalPages();
+        QVERIFY(cds.AllFetched());
+        const QStringList last = doc->Page(pages - 2).Texts() + doc->Page(pages - 1).Texts();
+        QVERIFY2(last.contains("R600") && last.contains("147.00") && last.contains("1,803.00"),
+                 qPrintable(last.join('|')));
+    }
+
+    // A PDF of many pages paints each page as it is laid out and lets it
+    // go: no more than the pages kept are ever held, and every page is in
+    // the file, in order, as a report that keeps every page prints it.
+    void pdfOfManyPagesHoldsFewPages() {
+        TOpenDbSet rows(F.Conn(), NumberedRows(600));
+        QTemporaryDir dir;
+        auto save = [&](int kept, const QString& name, int* mostHeld) {
+            TReport r;
+            NumberedReport(r, &rows.Cds);
+            r.PagesKept = kept;
+            TReportDocument* current = nullptr;
+            r.Band(TReportBand::TKind::Detail)->AfterPrint = [&](TReportBand&) {
+                *mostHeld = std::max(*mostHeld, current->PagesHeld());
+            };
+            auto doc = r.Prepare();
+            current = doc.get();
+            [&]() { QVERIFY(doc->SaveToPdf(dir.filePath(name))); }();
+            return Run("pdftotext", {"-layout", dir.filePath(name), "-"});
+        };
+        int fewHeld = 0, allHeld = 0;
+        const QString few = save(3, "few.pdf", &fewHeld);
+        const QString all = save(0, "all.pdf", &allHeld);
+        QVERIFY2(fewHeld <= 3, qPrintable(QString::number(fewHeld)));
+        QVERIFY(allHeld > 20);
+        QStringList pages = few.split('\f');
+        while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+        QVERIFY2(pages.size() > 60, qPrintable(QString::number(pages.size())));
+        QCOMPARE(few, all);
+        QVERIFY(pages[0].contains("R1") && pages[0].contains("R9"));
+        QVERIFY(pages.last().contains("1,803.00"));
+        QVERIFY((pages[pages.size() - 2] + pages.last()).contains("R600"));
+    }
+
+    // Going back in the preview to pages let go shows each as it showed
+    // first: lines, group totals, page numbers, the print time, and what a
+    // hook that counts the pages it printed gave it.
+    void previewGoingBackShowsTheSame() {
+        TOpenDbSet rows(F.Conn(), NumberedRows(300));
+        TReport r;
+        NumberedReport(r, &rows.Cds);
+        r.PagesKept = 2;
+        TReportBand* header = r.AddBand(TReportBand::TKind::PageHeader);
+        header->Height = 20;
+        int sheets = 0;
+        auto* sheet = header->Add<TReportText>();
+        sheet->Geometry = QRect(0, 0, 100, 20);
+        sheet->Text = "Sheet";
+        sheet->OnPrint = [&](TReportText&, QString& v) { v = QString("Sheet %1").arg(sheets + 1); };
+        header->AfterPrint = [&](TReportBand&) { ++sheets; };
+        r.SaveHookState = [&]() { return QVariant(sheets); };
+        r.RestoreHookState = [&](const QVariant& v) { sheets = v.toInt(); };
+        auto* printed = header->Add<TReportText>();
+        printed->Kind = TReportText::TKind::System;
+        printed->SystemData = TReportText::TSystemData::DateTime;
+        printed->Geometry = QRect(100, 0, 100, 20);
+        TReportBand* footer = r.AddBand(TReportBand::TKind::PageFooter);
+        footer->Height = 20;
+        auto* number = footer->Add<TReportText>();
+        number->Kind = TReportText::TKind::System;
+        number->SystemData = TReportText::TSystemData::PageNumber;
+        number->Text = "Page ";
+        number->Geometry = QRect(0, 0, 100, 20);
+
+        auto doc = r.Prepare();
+        TReportPreview preview(*doc, "Back");
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QList<QStringList> first;
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(preview.CurrentPage(), i);
+            first << doc->Page(i).Texts();
+            QTest::keyClick(&preview, Qt::Key_PageDown);
+        }
+        QVERIFY(first[0].contains("Sheet 1") && first[0].contains("Page 1"));
+        QVERIFY(first[7].contains("Sheet 8") && first[7].contains("Page 8"));
+        QTest::keyClick(&preview, Qt::Key_End);
+        QVERIFY(doc->Complete());
+        QVERIFY(doc->PagesHeld() <= 2);
+        QTest::keyClick(&preview, Qt::Key_Home);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(preview.CurrentPage(), i);
+            QCOMPARE(doc->Page(i).Texts(), first[i]);
+            QTest::keyClick(&preview, Qt::Key_PageDown);
+        }
+        // Back again page by page from the end.
+        QTest::keyClick(&preview, Qt::Key_End);
+        const int last = preview.CurrentPage();
+        const QStringList end = doc->Page(last).Texts();
+        for (int i = last; i > last - 4; --i) QTest::keyClick(&preview, Qt::Key_PageUp);
+        for (int i = last - 4; i < last; ++i) QTest::keyClick(&preview, Qt::Key_PageDown);
+        QCOMPARE(doc->Page(last).Texts(), end);
+        QVERIFY(end.contains(QString("Page %1").arg(last + 1)));
     }
 
     // Group headers where the column changes, group totals that restart,
