@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <cmath>
+#include <tuple>
 
 #include "TClientDataSet.h"
 #include "TDisplayFormat.h"
@@ -211,6 +212,8 @@ private:
     std::vector<QVariant> FGroupValues;
     std::vector<TReportText*> FTotalElements;
     QHash<const TReportText*, TTotal> FTotals;
+    // A sub-detail set whose current master has none of its rows.
+    const TClientDataSet* FBlankSet = nullptr;
 
     // A report prints every row of its sets: those not read yet are read
     // first, and a set whose rows could not all be read fails the report
@@ -273,7 +276,20 @@ private:
                 PrintBand(*b);
                 continue;
             }
-            for (sub->First(); !sub->Eof(); sub->Next()) {
+            int first = 0, end = sub->RecordCount();
+            if (b->OnRows) {
+                std::tie(first, end) = b->OnRows();
+                first = std::max(first, 0);
+                end = std::min(end, sub->RecordCount());
+            }
+            if (first >= end) {
+                // As a set without rows: the band's fields print empty.
+                FBlankSet = sub;
+                PrintBand(*b);
+                FBlankSet = nullptr;
+                continue;
+            }
+            for (sub->MoveTo(first); !sub->Eof() && sub->RecNo() < end; sub->Next()) {
                 PrintBand(*b);
                 Accumulate(sub);
             }
@@ -347,7 +363,8 @@ private:
                 value = t.Text;
                 break;
             case TReportText::TKind::Field:
-                if (t.DataSet && t.DataSet->Active() && !t.DataSet->IsEmpty())
+                if (t.DataSet && t.DataSet != FBlankSet && t.DataSet->Active() &&
+                    !t.DataSet->IsEmpty())
                     if (const TField* f = t.DataSet->FindField(t.FieldName))
                         value = FormatValue(f->Value(), t.Mask, f);
                 break;
