@@ -43,7 +43,7 @@ int PaidAmounts::Recalculate(TFbConnection& conn) {
         "END");
     int changed = 0;
     WriteInTransaction(conn, [&changed](TFbTransaction& tra) {
-        TFbQuery q(tra, block);
+        TFbQuery q(tra, block, false);
         q.Open();
         changed = q.Eof() ? 0 : q.Value(0).toInt();
         tra.MarkWritten();
