@@ -158,16 +158,8 @@ void TfmMain::ConnectReportCommands() {
     };
     report(Cmd::Rpt_Sales, [](QWidget* p) { return std::make_unique<TfmSalesRpt>(p); });
     report(Cmd::Rpt_SalesDetail, [](QWidget* p) { return std::make_unique<TfmSalesDetailRpt>(p); });
-    report(Cmd::Rpt_SalesAging, [](QWidget* p) {
-        // The ageing counts what is paid as the receipts say now; a failed
-        // recalculation is shown and opens no window.
-        {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restore = qScopeGuard([]() { QGuiApplication::restoreOverrideCursor(); });
-            dmMain()->RecalculatePaidAmounts();
-        }
-        return std::make_unique<TfmSalesAgingRpt>(p);
-    });
+    // The ageing window repairs the paid amounts itself, in the background.
+    report(Cmd::Rpt_SalesAging, [](QWidget* p) { return std::make_unique<TfmSalesAgingRpt>(p); });
     report(Cmd::Rpt_CB, [](QWidget* p) { return std::make_unique<TfmCbRpt>(p); });
     report(Cmd::Rpt_ProdRpt, [](QWidget* p) { return std::make_unique<TfmProdRpt>(p); });
 }

@@ -3,11 +3,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
+#include <QPushButton>
 
 #include "TClientDataSet.h"
 #include "TFbConnection.h"
+#include "uDmMain.h"
+#include "uMessages.h"
 #include "uSalesSummary.h"
 
 namespace {
@@ -197,9 +203,6 @@ TfmSalesAgingRpt::TfmSalesAgingRpt(QWidget* parent)
     Receipt_CDS = new TClientDataSet(this);
     Receipt_CDS->setObjectName(QStringLiteral("Receipt_CDS"));
     Receipt_CDS->SetConnection(Work_CDS->Connection());
-    Receipt_CDS->CommandText = QStringLiteral(
-        "SELECT TRANDATE,TYPE1NOTE,TRANDESC,TRANAMT*CB_TRANTYPE_FACTOR AS AMOUNT FROM CB_TRAN "
-        "WHERE AR_TRAN_ID=:ID ORDER BY TRANDATE");
 
     AddGroup(GroupHeader, GroupName, GroupFooter);
     FGroupHeaderHeight = GroupHeader->Height;
@@ -221,11 +224,12 @@ TfmSalesAgingRpt::TfmSalesAgingRpt(QWidget* parent)
     ReceiptBand->Height = 16;
     ReceiptBand->DataSet = Receipt_CDS;
     ReceiptBand->Background = QPalette().color(QPalette::ToolTipBase);
-    ReceiptBand->OnLink = [this]() {
-        Receipt_CDS->Close();
-        Receipt_CDS->Params[QStringLiteral("ID")] =
-            Work_CDS->FieldByName(QStringLiteral("ID"))->Value();
-        Receipt_CDS->Open();
+    // Found by the invoice's key, not by where the layout has got to: a page
+    // laid out again from the middle shows the same receipts.
+    ReceiptBand->OnRows = [this]() {
+        const TField* id = Work_CDS->FindField(QStringLiteral("ID"));
+        if (!id || id->IsNull()) return std::pair<int, int>(0, 0);
+        return FReceiptRows.value(id->AsLargeInt(), std::pair<int, int>(0, 0));
     };
     AddField(ReceiptBand, QStringLiteral("TRANDATE"), 72, 80, false);
     AddField(ReceiptBand, QStringLiteral("TRANDESC"), 154, 150, false)->WordWrap = true;
@@ -236,6 +240,80 @@ TfmSalesAgingRpt::TfmSalesAgingRpt(QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         AddTotal(GroupFooter, QString::fromLatin1(buckets[i]), left[i], width[i], false);
         AddTotal(Summary, QString::fromLatin1(buckets[i]), left[i], width[i], true);
+    }
+    StartRepair();
+}
+
+void TfmSalesAgingRpt::StartRepair() {
+    FRepair = TRepair::Running;
+    FRepairError.clear();
+    QPointer<TfmSalesAgingRpt> self(this);
+    dmMain()->RunWriterInBackground(
+        QStringLiteral("PaidAmountsRepair"),
+        [](TFbConnection& conn) {
+            TdmMain::RecalculatePaidAmounts(conn);
+            return QVariant();
+        },
+        [self](const QVariant&) {
+            if (self) self->RepairEnded(QString());
+        },
+        [self](const QString& error) {
+            if (self) self->RepairEnded(error);
+        },
+        [self]() { return !self.isNull(); });
+}
+
+void TfmSalesAgingRpt::RepairEnded(const QString& error) {
+    FRepair = error.isEmpty() ? TRepair::Done : TRepair::Failed;
+    FRepairError = error;
+    if (FWaiting)
+        FWaiting->quit();  // "Preview" tells the user
+    else if (!error.isEmpty())
+        ShowError(error);
+}
+
+bool TfmSalesAgingRpt::WaitForRepair() {
+    if (FWaiting) return false;  // "Preview" already waits
+    // A repair that failed is tried again: the report counts only what the
+    // receipts say.
+    if (FRepair == TRepair::Failed) StartRepair();
+    if (FRepair == TRepair::Running) {
+        QPointer<TfmSalesAgingRpt> self(this);
+        bool closed = false;
+        QEventLoop loop;
+        const auto onClose = connect(this, &QDialog::finished, &loop, [&]() {
+            closed = true;
+            loop.quit();
+        });
+        FWaiting = &loop;
+        BitBtn1->setEnabled(false);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        loop.exec();
+        QGuiApplication::restoreOverrideCursor();
+        if (!self) return false;
+        disconnect(onClose);
+        FWaiting = nullptr;
+        BitBtn1->setEnabled(true);
+        if (closed) return false;
+    }
+    if (FRepair == TRepair::Failed) {
+        ShowError(FRepairError);
+        return false;
+    }
+    return true;
+}
+
+void TfmSalesAgingRpt::IndexReceipts() {
+    FReceiptRows.clear();
+    Receipt_CDS->FetchRest();
+    const TField* invoice = Receipt_CDS->FieldByName(QStringLiteral("INVOICE_ID"));
+    const int rows = Receipt_CDS->RecordCount();
+    for (int first = 0; first < rows;) {
+        const QVariant key = Receipt_CDS->ValueAt(first, invoice);
+        int end = first + 1;
+        while (end < rows && Receipt_CDS->ValueAt(end, invoice) == key) ++end;
+        FReceiptRows.insert(key.toLongLong(), {first, end});
+        first = end;
     }
 }
 
@@ -250,8 +328,11 @@ void TfmSalesAgingRpt::BitBtn1Click() {
          "A.NAME,T.INVOICEDATE,T.INVOICENO", "AR_ACCT_ID", "NAME"},
         {",A.NAME,T.SYS_USER_ID,", "T LEFT JOIN SYS_USER A ON T.SYS_USER_ID=A.ID",
          "A.NAME,T.INVOICEDATE,T.INVOICENO", "SYS_USER_ID", "NAME"}};
+    if (!WaitForRepair()) return;
     if (cb2->currentIndex() < 0) cb2->setCurrentIndex(0);
     const TBy& b = by[Chosen(cb2)];
+    // The key last: the receipts below come in the very same order.
+    const QString order = QString::fromLatin1(b.Order) + QStringLiteral(",T.ID");
     const QString sql =
         "SELECT T.ID,T.INVOICEDATE,T.INVOICENO," + kRefs + " AS REF,T.AMTTOTAL,T.AMTPAID " +
         QString::fromLatin1(b.Extra) +
@@ -263,9 +344,22 @@ void TfmSalesAgingRpt::BitBtn1Click() {
         "T.AMTTOTAL-T.AMTPAID ELSE 0 END AS AG90, "
         "CASE WHEN (CURRENT_DATE-T.INVOICEDATE>90) THEN T.AMTTOTAL-T.AMTPAID ELSE 0 END AS AG "
         "FROM AR_TRAN " +
-        QString::fromLatin1(b.From) + " WHERE AMTTOTAL>AMTPAID ORDER BY " +
-        QString::fromLatin1(b.Order);
+        QString::fromLatin1(b.From) + " WHERE T.AMTTOTAL>T.AMTPAID ORDER BY " + order;
     OpenWork(sql, {});
+    // The receipts of every invoice listed, read at once rather than by a
+    // statement per invoice.
+    Receipt_CDS->Close();
+    FReceiptRows.clear();
+    if (cbWithReceipt->isChecked()) {
+        Receipt_CDS->CommandText =
+            "SELECT T.ID AS INVOICE_ID,C.TRANDATE,C.TYPE1NOTE,C.TRANDESC,"
+            "C.TRANAMT*C.CB_TRANTYPE_FACTOR AS AMOUNT FROM AR_TRAN " +
+            QString::fromLatin1(b.From) +
+            " JOIN CB_TRAN C ON C.AR_TRAN_ID=T.ID WHERE T.AMTTOTAL>T.AMTPAID ORDER BY " + order +
+            ",C.TRANDATE,C.ID";
+        Receipt_CDS->Open();
+        IndexReceipts();
+    }
     GroupHeader->GroupField = QString::fromLatin1(b.Group);
     GroupName->FieldName = QString::fromLatin1(b.Shows);
     // Without a grouping the one group's header would be an empty strip.

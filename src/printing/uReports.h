@@ -3,9 +3,13 @@
 // The fixed reports of the "Reports" menu, each a report window with its own
 // statement, choices and columns.
 
+#include <QHash>
+#include <utility>
+
 #include "uRpt.h"
 
 class QCheckBox;
+class QEventLoop;
 
 // "Sales Ranking Report": invoice value per product description, customer
 // or user over the date range, largest first, numbered.
@@ -35,13 +39,20 @@ public:
 
 // "Invoice Aging Report": every unpaid invoice with what is outstanding in
 // four age buckets, optionally with its receipts.
+//
+// What is paid is what the receipts say: the window repairs the stored paid
+// amounts in the background as it opens, and "Preview" waits for that with
+// the window responsive.
 class TfmSalesAgingRpt : public TfmRpt {
     Q_OBJECT
 public:
     explicit TfmSalesAgingRpt(QWidget* parent = nullptr);
     void BitBtn1Click() override;
+    // The repair of the paid amounts is still running.
+    bool Repairing() const { return FRepair == TRepair::Running; }
     QComboBox* cb2;  // "Group By"
     QCheckBox* cbWithReceipt;
+    // The receipts of every invoice listed, in the listing's order.
     TClientDataSet* Receipt_CDS;
     TReportBand* GroupHeader;
     TReportText* GroupName;
@@ -49,7 +60,19 @@ public:
     TReportBand* ReceiptBand;
 
 private:
+    enum class TRepair { Running, Done, Failed };
+    void StartRepair();
+    void RepairEnded(const QString& error);
+    // Waits for the repair; false when it failed or the window closed meanwhile.
+    bool WaitForRepair();
+    void IndexReceipts();
+
     int FGroupHeaderHeight = 0;
+    TRepair FRepair = TRepair::Done;
+    QString FRepairError;
+    QEventLoop* FWaiting = nullptr;
+    // Rows [first, end) of Receipt_CDS by invoice key.
+    QHash<qint64, std::pair<int, int>> FReceiptRows;
 };
 
 // "Bank Transactions Report": every bank transaction of the date range by

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "TMoney.h"
@@ -110,6 +111,11 @@ public:
     // current master record.
     TClientDataSet* DataSet = nullptr;
     std::function<void()> OnLink;
+    // SubDetail, when set: the rows [first, end) of DataSet's current order
+    // are the current master record's, and only they print (an empty range
+    // prints the band once with empty values). One reading of the rows of
+    // every master record then serves each of them without a statement each.
+    std::function<std::pair<int, int>()> OnRows;
 
     // GroupHeader: a new group starts whenever this column of the master set
     // changes (empty: one group for the whole report). Footer: the band that

@@ -13,8 +13,9 @@
 #include <QTextLayout>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 
 #include "TClientDataSet.h"
 #include "TDisplayFormat.h"
@@ -261,6 +262,8 @@ private:
     std::vector<TReportBand*> FGroups;
     std::vector<TReportText*> FTotalElements;
     QHash<const TReportText*, int> FTotalIndex;
+    // A sub-detail set whose current master has none of its rows.
+    const TClientDataSet* FBlankSet = nullptr;
 
     // Whether the set has a row at index row, reading packets up to it. A
     // set whose rest could not be read fails the report rather than print
@@ -393,7 +396,20 @@ private:
                 PrintBand(*b);
                 continue;
             }
-            for (sub->First(); !sub->Eof(); sub->Next()) {
+            int first = 0, end = sub->RecordCount();
+            if (b->OnRows) {
+                std::tie(first, end) = b->OnRows();
+                first = std::max(first, 0);
+                end = std::min(end, sub->RecordCount());
+            }
+            if (first >= end) {
+                // As a set without rows: the band's fields print empty.
+                FBlankSet = sub;
+                PrintBand(*b);
+                FBlankSet = nullptr;
+                continue;
+            }
+            for (sub->MoveTo(first); !sub->Eof() && sub->RecNo() < end; sub->Next()) {
                 PrintBand(*b);
                 Accumulate(sub);
             }
@@ -468,7 +484,8 @@ private:
                 value = t.Text;
                 break;
             case TReportText::TKind::Field:
-                if (t.DataSet && t.DataSet->Active() && !t.DataSet->IsEmpty())
+                if (t.DataSet && t.DataSet != FBlankSet && t.DataSet->Active() &&
+                    !t.DataSet->IsEmpty())
                     if (const TField* f = t.DataSet->FindField(t.FieldName))
                         value = FormatValue(f->Value(), t.Mask, f);
                 break;

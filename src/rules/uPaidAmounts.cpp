@@ -3,18 +3,52 @@
 #include "TFbQuery.h"
 #include "uRules.h"
 
-void PaidAmounts::Recalculate(TFbConnection& conn) {
+int PaidAmounts::Recalculate(TFbConnection& conn) {
     // Only the invoices whose paid amount differs are written: the receipts
     // keep it in step as they are saved, and rewriting every invoice made a
-    // new version of each of a million rows at every start.
-    WriteInTransaction(conn, [](TFbTransaction& tra) {
-        const QString paid = QStringLiteral(
-            "COALESCE((SELECT SUM(CB_TRANTYPE_FACTOR*TRANAMT) FROM CB_TRAN WHERE "
-            "AR_TRAN_ID=AR_TRAN.ID), 0)");
-        TFbQuery(tra,
-                 "UPDATE AR_TRAN SET AMTPAID=" + paid + " WHERE AMTPAID IS DISTINCT FROM " + paid)
-            .Execute();
+    // new version of each of a million rows at every start. The receipts are
+    // summed in one grouped pass in invoice order, merged with the invoices
+    // read in the same order: a sum per invoice would read them twice.
+    static const QString block = QStringLiteral(
+        "EXECUTE BLOCK RETURNS (CHANGED INTEGER) AS\n"
+        "  DECLARE INV INTEGER;\n"
+        "  DECLARE PAID NUMERIC(18,4);\n"
+        "  DECLARE RINV INTEGER;\n"
+        "  DECLARE RSUM NUMERIC(18,4);\n"
+        "  DECLARE SHOULD NUMERIC(18,4);\n"
+        "  DECLARE R CURSOR FOR (SELECT AR_TRAN_ID, SUM(CB_TRANTYPE_FACTOR*TRANAMT) AS PAID\n"
+        "    FROM CB_TRAN WHERE AR_TRAN_ID IS NOT NULL GROUP BY AR_TRAN_ID ORDER BY AR_TRAN_ID);\n"
+        "BEGIN\n"
+        "  CHANGED = 0;\n"
+        "  OPEN R;\n"
+        "  FETCH R INTO RINV, RSUM;\n"
+        "  IF (ROW_COUNT = 0) THEN RINV = NULL;\n"
+        "  FOR SELECT ID, AMTPAID FROM AR_TRAN ORDER BY ID INTO INV, PAID DO\n"
+        "  BEGIN\n"
+        "    WHILE (RINV < INV) DO\n"
+        "    BEGIN\n"
+        "      FETCH R INTO RINV, RSUM;\n"
+        "      IF (ROW_COUNT = 0) THEN RINV = NULL;\n"
+        "    END\n"
+        "    SHOULD = 0;\n"
+        "    IF (RINV = INV) THEN SHOULD = COALESCE(RSUM, 0);\n"
+        "    IF (PAID IS DISTINCT FROM SHOULD) THEN\n"
+        "    BEGIN\n"
+        "      UPDATE AR_TRAN SET AMTPAID = :SHOULD WHERE ID = :INV;\n"
+        "      CHANGED = CHANGED + 1;\n"
+        "    END\n"
+        "  END\n"
+        "  CLOSE R;\n"
+        "  SUSPEND;\n"
+        "END");
+    int changed = 0;
+    WriteInTransaction(conn, [&changed](TFbTransaction& tra) {
+        TFbQuery q(tra, block, false);
+        q.Open();
+        changed = q.Eof() ? 0 : q.Value(0).toInt();
+        tra.MarkWritten();
     });
+    return changed;
 }
 
 TMoney PaidAmounts::ArTranOwed(TFbConnection& conn, int arTranId) {

@@ -1,5 +1,6 @@
 #include "PrintTestSupport.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QTimer>
@@ -24,9 +25,15 @@ QToolButton* ButtonNamed(QWidget* w, const QString& text) {
 }
 
 void ReadNextPreview(TPreviewSeen& seen, TScriptedMessages& msgs, const QString& pdf) {
-    OnNextModal([&seen, &msgs, pdf](QWidget* w) {
-        auto* preview = qobject_cast<TReportPreview*>(w);
-        QVERIFY2(preview, "the preview window opened");
+    // The preview, not whichever modal window is active first: a report
+    // window may run a wait of its own before its preview opens.
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen, &msgs, pdf]() {
+        auto* preview = qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
         TReportDocument& doc = preview->Document();
         for (int i = 0; i < doc.TotalPages(); ++i) {
             seen.Pages << doc.Page(i).Texts();
@@ -41,6 +48,7 @@ void ReadNextPreview(TPreviewSeen& seen, TScriptedMessages& msgs, const QString&
         }
         preview->close();
     });
+    timer->start();
 }
 
 const TPageItem* ItemWithText(const std::vector<TPageItem>& items, const QString& text) {

@@ -2,20 +2,24 @@
 // the dates and choices, "Preview", and "Save" to PDF; the PDF's text is
 // compared with figures the test works out from the rows it put in.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include "PrintTestSupport.h"
 #include "TClientDataSet.h"
 #include "TDisplayFormat.h"
+#include "TFbConnection.h"
 #include "TFbQuery.h"
 #include "TReportDocument.h"
 #include "TReportPreview.h"
@@ -23,6 +27,7 @@
 #include "uDmMain.h"
 #include "uLogin.h"
 #include "uMain.h"
+#include "uPaidAmounts.h"
 #include "uReports.h"
 #include "uSalesSummary.h"
 #include "uStartup.h"
@@ -69,6 +74,48 @@ QStringList Keys(const QStringList& rows, int columns) {
     for (const QString& r : rows) keys << r.section('|', 0, columns - 1);
     return keys;
 }
+
+// Reads the pages of the next report preview, which may open while other
+// modal windows come and go, and closes it.
+void ReadNextReportPreview(TPreviewSeen& seen) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen]() {
+        auto* preview = qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        TReportDocument& doc = preview->Document();
+        for (int i = 0; i < doc.TotalPages(); ++i) {
+            seen.Pages << doc.Page(i).Texts();
+            seen.Items << doc.Page(i).Items;
+        }
+        preview->close();
+    });
+    timer->start();
+}
+
+// Every text of the pages seen, in print order, joined by spaces.
+QString AllTexts(const TPreviewSeen& seen) {
+    QStringList all;
+    for (const QStringList& page : seen.Pages) all << page;
+    return all.join(' ');
+}
+
+// Another user's transaction that holds one invoice until it ends.
+struct THeldInvoice {
+    TFbConnection Conn;
+    std::unique_ptr<TFbTransaction> Tra;
+    THeldInvoice(const QString& database, int id) {
+        Conn.Open(database);
+        Tra = std::make_unique<TFbTransaction>(Conn);
+        TFbQuery(*Tra, QString("UPDATE AR_TRAN SET REF1=REF1 WHERE ID=%1").arg(id)).Execute();
+    }
+    void Release() {
+        if (Tra && Tra->Active()) Tra->Rollback();
+    }
+    ~THeldInvoice() { Release(); }
+};
 
 }  // namespace
 
@@ -575,6 +622,305 @@ private slots:
         QVERIFY(byCustomer.contains("Acme Ltd"));
         QVERIFY(!byCustomer.contains("Bolt & Co"));  // paid in full
         QVERIFY(byCustomer.contains("800.00 450.00 900.00 600.00"));
+    }
+
+    // The repair puts every paid amount at the signed sum of the invoice's
+    // receipts, as a plain reading gives it, and writes only the invoices
+    // whose amount differs: stale, missing (null), refunded, a receipt
+    // without an amount, invoices after the last one with receipts.
+    void paidAmountsRepair() {
+        FDm->ExecSQL("INSERT INTO CB_ACCT (ID, NAME) VALUES (1, 'Cheque')");
+        const QDate today = QDate::currentDate();
+        for (int i = 1; i <= 8; ++i) Invoice(i, today, 1, 0, "100, 0, 100, 0");
+        Receipt(1, 1, 2, today, "Part", "30");
+        Receipt(2, 1, 2, today, "Refund", "10", -1);
+        Receipt(3, 1, 3, today, "All", "100");
+        Receipt(4, 1, 4, today, "No amount", "NULL");
+        Receipt(5, 1, 5, today, "Part", "20");
+        Receipt(6, 1, 0, today, "Not for an invoice", "7");
+        // Stale in several ways; invoices 3 and 5 stay right.
+        FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=55 WHERE ID IN (1, 8)");
+        FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=NULL WHERE ID IN (4, 6)");
+        FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=0 WHERE ID=2");
+        FDm->ExecSQL("CREATE SEQUENCE PAID_WRITES");
+        FDm->ExecSQL(
+            "CREATE TRIGGER AR_TRAN_COUNT_WRITES FOR AR_TRAN AFTER UPDATE AS "
+            "DECLARE N BIGINT; BEGIN N = GEN_ID(PAID_WRITES, 1); END");
+        const QString differing =
+            "SELECT COUNT(*) FROM AR_TRAN WHERE AMTPAID IS DISTINCT FROM COALESCE((SELECT "
+            "SUM(CB_TRANTYPE_FACTOR*TRANAMT) FROM CB_TRAN WHERE AR_TRAN_ID=AR_TRAN.ID), 0)";
+        QCOMPARE(FDm->SelectValue(differing).toInt(), 5);
+
+        QCOMPARE(PaidAmounts::Recalculate(FDm->SQLConn_Main), 5);
+        QCOMPARE(FDm->SelectValue(differing).toInt(), 0);
+        QCOMPARE(FDm->SelectValue("SELECT GEN_ID(PAID_WRITES, 0) FROM RDB$DATABASE").toInt(), 5);
+        QCOMPARE(
+            FDm->SelectValue("SELECT CAST(AMTPAID AS INTEGER) FROM AR_TRAN WHERE ID=2").toInt(),
+            20);
+        // Right already: nothing is written again.
+        QCOMPARE(PaidAmounts::Recalculate(FDm->SQLConn_Main), 0);
+        QCOMPARE(FDm->SelectValue("SELECT GEN_ID(PAID_WRITES, 0) FROM RDB$DATABASE").toInt(), 5);
+    }
+
+    // The receipts under each invoice are those a plain reading of the
+    // invoice's receipts gives, in date order, for every grouping: refunds,
+    // invoices without receipts, several receipts on one day, invoices of
+    // one day and customer, a paid invoice left out, over more than one
+    // page. Asked for by the invoice's row in any order (a page laid out
+    // again from the middle), the receipts are the same.
+    void ageingReceipts() {
+        TScriptedMessages msgs;
+        Customers();
+        FDm->ExecSQL("INSERT INTO CB_ACCT (ID, NAME) VALUES (1, 'Cheque')");
+        const QDate today = QDate::currentDate();
+        int receipt = 0;
+        for (int i = 1; i <= 45; ++i) {
+            // Pairs of invoices share a day and a customer.
+            const QDate day = today.addDays(-((i + 1) / 2) * 7);
+            Invoice(i, day, 1 + i % 2, i % 3 == 0 ? 1 : 0, QString("%1, 0, %1, 0").arg(i * 100));
+            const int receipts = i % 4;  // every fourth has none
+            for (int r = 0; r < receipts; ++r)
+                Receipt(++receipt, 1, i, day.addDays(r == 2 ? 1 : 0),
+                        QString("R%1 of %2").arg(r + 1).arg(i), QString::number(10 + r),
+                        r == 1 ? -1 : 1);  // the second one refunds
+        }
+        Invoice(46, today.addDays(-3), 1, 0, "50, 0, 50, 0");
+        Receipt(++receipt, 1, 46, today, "Paid in full", "50");
+        Receipt(++receipt, 1, 0, today, "Not for an invoice", "5");
+
+        // The plain reading: the listing's invoices, then each one's receipts.
+        const char* orders[] = {"T.INVOICEDATE,T.INVOICENO,T.ID",
+                                "A.NAME,T.INVOICEDATE,T.INVOICENO,T.ID",
+                                "U.NAME,T.INVOICEDATE,T.INVOICENO,T.ID"};
+        const char* choices[] = {"None", "Customer", "System User"};
+        for (int g = 0; g < 3; ++g) {
+            QList<QPair<QString, QStringList>> expected;
+            {
+                TFbTransaction tra(FDm->SQLConn_Main);
+                TFbQuery inv(tra, QString("SELECT T.ID, T.INVOICENO FROM AR_TRAN T LEFT JOIN "
+                                          "AR_ACCT A ON A.ID=T.AR_ACCT_ID LEFT JOIN SYS_USER U "
+                                          "ON U.ID=T.SYS_USER_ID WHERE T.AMTTOTAL>T.AMTPAID "
+                                          "ORDER BY %1")
+                                      .arg(orders[g]));
+                for (inv.Open(); !inv.Eof(); inv.Next()) {
+                    QStringList texts;
+                    TFbQuery rec(tra,
+                                 "SELECT TRANDATE, TRANDESC, TRANAMT*CB_TRANTYPE_FACTOR FROM "
+                                 "CB_TRAN WHERE AR_TRAN_ID=:ID ORDER BY TRANDATE, ID");
+                    rec.SetParam("ID", inv.Value(0));
+                    for (rec.Open(); !rec.Eof(); rec.Next())
+                        texts << TDisplayFormat::FormatDate(rec.Value(0).toDate())
+                              << rec.Value(1).toString()
+                              << TDisplayFormat::FormatMoney("#,###,##0.00",
+                                                             rec.Value(2).value<TMoney>());
+                    expected << qMakePair(inv.Value(1).toString(), texts);
+                }
+            }
+            QCOMPARE(expected.size(), 45);
+
+            bool ran = false;
+            OnNextModal([&](QWidget* w) {
+                auto* rpt = qobject_cast<TfmSalesAgingRpt*>(w);
+                QVERIFY(rpt);
+                Choose(rpt->cb2, choices[g]);
+                QTest::mouseClick(rpt->cbWithReceipt, Qt::LeftButton, {}, QPoint(5, 5));
+                TPreviewSeen seen;
+                ReadNextReportPreview(seen);
+                QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
+                QVERIFY2(seen.Pages.size() > 1, "more than one page");
+                // What the pages show: each invoice number with the receipt
+                // texts printed after it.
+                QList<QPair<QString, QStringList>> shown;
+                for (const auto& page : seen.Items)
+                    for (const TPageItem& item : page) {
+                        const auto* t = dynamic_cast<const TReportText*>(item.Source);
+                        if (!t || item.Kind != TPageItem::TKind::Text) continue;
+                        if (t->Band() == rpt->Detail && t->FieldName == "INVOICENO")
+                            shown << qMakePair(item.Text(), QStringList());
+                        else if (t->Band() == rpt->ReceiptBand && !shown.isEmpty())
+                            shown.last().second << item.Text();
+                    }
+                QCOMPARE(shown, expected);
+                // Backwards through the rows, as a page laid out again.
+                for (int row = rpt->Work_CDS->RecordCount() - 1; row >= 0; --row) {
+                    rpt->Work_CDS->MoveTo(row);
+                    const auto [first, end] = rpt->ReceiptBand->OnRows();
+                    QStringList texts;
+                    for (int r = first; r < end; ++r) {
+                        rpt->Receipt_CDS->MoveTo(r);
+                        texts << TDisplayFormat::FormatDate(
+                                     rpt->Receipt_CDS->FieldByName("TRANDATE")->AsDate())
+                              << rpt->Receipt_CDS->FieldByName("TRANDESC")->AsString()
+                              << TDisplayFormat::FormatMoney(
+                                     "#,###,##0.00",
+                                     rpt->Receipt_CDS->FieldByName("AMOUNT")->AsMoney());
+                    }
+                    QCOMPARE(texts, expected[row].second);
+                }
+                QTest::mouseClick(rpt->BitBtn2, Qt::LeftButton);
+                ran = true;
+            });
+            FMain->Command("Rpt_SalesAging")->trigger();
+            QTRY_VERIFY(ran);
+        }
+        QVERIFY(msgs.Take().isEmpty());
+    }
+
+    // The window opens while the paid amounts are still being repaired
+    // (another user holds an invoice the repair must write): it takes keys,
+    // "Preview" waits with the window responsive and then shows the
+    // repaired figures.
+    void ageingRepairInBackground() {
+        TScriptedMessages msgs;
+        Customers();
+        FDm->ExecSQL("INSERT INTO CB_ACCT (ID, NAME) VALUES (1, 'Cheque')");
+        const QDate today = QDate::currentDate();
+        Invoice(1, today.addDays(-5), 1, 0, "100, 0, 100, 0");
+        Invoice(2, today.addDays(-5), 1, 0, "200, 0, 200, 0");
+        Receipt(1, 1, 2, today, "Part", "50");
+        // Stale: invoice 1 shown as paid, invoice 2 as unpaid.
+        FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=100 WHERE ID=1");
+        FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=0 WHERE ID=2");
+        THeldInvoice held(FDm->SQLConn_Main.Database(), 2);
+
+        bool ran = false, waited = false, keyTaken = false;
+        TPreviewSeen seen;
+        OnNextModal([&](QWidget* w) {
+            auto* rpt = qobject_cast<TfmSalesAgingRpt*>(w);
+            QVERIFY(rpt);
+            QVERIFY(rpt->Repairing());
+            Choose(rpt->cb2, "Customer");
+            ReadNextReportPreview(seen);
+            QTimer::singleShot(300, [&]() {
+                waited = rpt->Repairing() && !rpt->BitBtn1->isEnabled() && seen.Pages.isEmpty();
+                QTest::keyClick(rpt->cb2, Qt::Key_Up);
+                keyTaken = rpt->cb2->currentText() == "None";
+                held.Release();
+            });
+            QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
+            QVERIFY(!rpt->Repairing());
+            QVERIFY(rpt->BitBtn1->isEnabled());
+            QTest::mouseClick(rpt->BitBtn2, Qt::LeftButton);
+            ran = true;
+        });
+        FMain->Command("Rpt_SalesAging")->trigger();
+        QTRY_VERIFY(ran);
+        QVERIFY(waited);
+        QVERIFY(keyTaken);
+        QVERIFY(!seen.Pages.isEmpty());
+        const QString text = AllTexts(seen);
+        QVERIFY2(text.contains("INV-1 R1 R2 R3 100.00 100.00"), qPrintable(text));
+        QVERIFY2(text.contains("INV-2 R1 R2 R3 200.00 150.00"), qPrintable(text));
+        QCOMPARE(
+            FDm->SelectValue("SELECT CAST(SUM(AMTPAID) AS VARCHAR(30)) FROM AR_TRAN").toString(),
+            QString("50.0000"));
+        QVERIFY(msgs.Take().isEmpty());
+    }
+
+    // Closing the window while "Preview" waits for the repair ends the wait
+    // and shows nothing; the repair still ends and writes its amounts.
+    void ageingClosedWhileRepairing() {
+        TScriptedMessages msgs;
+        Customers();
+        FDm->ExecSQL("INSERT INTO CB_ACCT (ID, NAME) VALUES (1, 'Cheque')");
+        Invoice(1, QDate::currentDate(), 1, 0, "100, 0, 100, 0");
+        Receipt(1, 1, 1, QDate::currentDate(), "Part", "40");
+        FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=0 WHERE ID=1");
+        THeldInvoice held(FDm->SQLConn_Main.Database(), 1);
+
+        bool ran = false, previewed = false;
+        QPointer<QWidget> window;
+        // A preview, if one came, is noted and closed.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&]() {
+            if (auto* p = qobject_cast<TReportPreview*>(QApplication::activeModalWidget())) {
+                previewed = true;
+                p->close();
+            }
+        });
+        watch.start(5);
+        OnNextModal([&](QWidget* w) {
+            auto* rpt = qobject_cast<TfmSalesAgingRpt*>(w);
+            QVERIFY(rpt);
+            window = rpt;
+            QTimer::singleShot(200, [&]() { QTest::mouseClick(rpt->BitBtn2, Qt::LeftButton); });
+            QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
+            ran = true;
+        });
+        FMain->Command("Rpt_SalesAging")->trigger();
+        QTRY_VERIFY(ran);
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(!previewed);
+        held.Release();
+        FDm->WaitForBackgroundWork();
+        QCoreApplication::processEvents();
+        QCOMPARE(FDm->SelectValue("SELECT CAST(AMTPAID AS VARCHAR(30)) FROM AR_TRAN WHERE ID=1")
+                     .toString(),
+                 QString("40.0000"));
+        QVERIFY(!previewed);
+        QVERIFY(msgs.Take().isEmpty());
+    }
+
+    // A repair the database refuses shows the database's message, writes
+    // nothing (an invoice it had already put right stays as it was) and
+    // previews nothing; "Preview" tries it again.
+    void ageingRepairFails() {
+        TScriptedMessages msgs;
+        Customers();
+        FDm->ExecSQL("INSERT INTO CB_ACCT (ID, NAME) VALUES (1, 'Cheque')");
+        const QDate today = QDate::currentDate();
+        Invoice(1, today, 1, 0, "100, 0, 100, 0");
+        Invoice(2, today, 1, 0, "200, 0, 200, 0");
+        Receipt(1, 1, 2, today, "Part", "50");
+        FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=100 WHERE ID=1");
+        FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=0, REF3='locked' WHERE ID=2");
+        FDm->ExecSQL("CREATE EXCEPTION PAID_LOCKED 'The paid amount of this invoice is locked'");
+        FDm->ExecSQL(
+            "CREATE TRIGGER AR_TRAN_PAID_LOCKED FOR AR_TRAN BEFORE UPDATE AS BEGIN "
+            "IF (OLD.REF3 = 'locked' AND NEW.AMTPAID IS DISTINCT FROM OLD.AMTPAID) THEN "
+            "EXCEPTION PAID_LOCKED; END");
+        // Held, so that the refusal comes while "Preview" waits.
+        THeldInvoice held(FDm->SQLConn_Main.Database(), 2);
+        auto paid = [&]() {
+            QStringList amounts;
+            for (int id : {1, 2})
+                amounts << FDm->SelectValue(QString("SELECT CAST(AMTPAID AS VARCHAR(30)) FROM "
+                                                    "AR_TRAN WHERE ID=%1")
+                                                .arg(id))
+                               .toString();
+            return amounts.join(' ');
+        };
+
+        bool ran = false;
+        QStringList shownAfterFailure;
+        QString paidAfterFailure;
+        TPreviewSeen seen;
+        OnNextModal([&](QWidget* w) {
+            auto* rpt = qobject_cast<TfmSalesAgingRpt*>(w);
+            QVERIFY(rpt);
+            QTimer::singleShot(200, [&]() { held.Release(); });
+            QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
+            shownAfterFailure = msgs.Take();
+            paidAfterFailure = paid();
+            QVERIFY(!rpt->Repairing());
+            QVERIFY(seen.Pages.isEmpty());
+            // Put right, "Preview" repairs and shows.
+            FDm->ExecSQL("UPDATE AR_TRAN SET REF3='R3' WHERE ID=2");
+            ReadNextReportPreview(seen);
+            QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(rpt->BitBtn2, Qt::LeftButton);
+            ran = true;
+        });
+        FMain->Command("Rpt_SalesAging")->trigger();
+        QTRY_VERIFY(ran);
+        QCOMPARE(shownAfterFailure.size(), 1);
+        QVERIFY2(shownAfterFailure[0].contains("The paid amount of this invoice is locked"),
+                 qPrintable(shownAfterFailure[0]));
+        QCOMPARE(paidAfterFailure, QString("100.0000 0.0000"));
+        QVERIFY(!seen.Pages.isEmpty());
+        QVERIFY(AllTexts(seen).contains("INV-1 R1 R2 R3 100.00 100.00"));
+        QCOMPARE(paid(), QString("0.0000 50.0000"));
+        QVERIFY(msgs.Take().isEmpty());
     }
 
     // Bank transactions by account, signed by the type's factor; an
