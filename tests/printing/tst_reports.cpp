@@ -904,7 +904,9 @@ private slots:
             paidAfterFailure = paid();
             QVERIFY(!rpt->Repairing());
             QVERIFY(seen.Pages.isEmpty());
-            // Put right, "Preview" repairs and shows.
+            // Put right, "Preview" repairs and shows. (The other user is
+            // done by now, whatever way the refusal came.)
+            held.Release();
             FDm->ExecSQL("UPDATE AR_TRAN SET REF3='R3' WHERE ID=2");
             ReadNextReportPreview(seen);
             QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
