@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(w.dtFrom->date(), from);
         QCOMPARE(w.dtTo->date(), to);
         // The first entry leaves the dates as they are.
-        Choose(w.cb1, "Self-defined Date Range");
+        Choose(w.cb1, "Select Date Range");
         QCOMPARE(w.dtFrom->date(), from);
     }
 
@@ -412,14 +412,25 @@ private slots:
                     Retype(w.dtTo, Day(r.To));
                     QTest::keyClick(w.dtTo, Qt::Key_Tab);
                     Choose(w.cb2, by[b]);
-                    TPreviewSeen seen;
-                    ReadNextPreview(seen, msgs);
-                    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+                    // The rows the preview shows, read while it shows them:
+                    // they are let go when it closes.
                     QStringList shown;
-                    TClientDataSet* cds = w.Work_CDS;
-                    for (int i = 0; i < cds->RecordCount(); ++i)
-                        shown << cds->ValueAt(i, cds->FieldByName("NM")).toString() + "|" +
-                                     money(cds->ValueAt(i, cds->FieldByName("TOTAL")));
+                    auto* timer = new QTimer(&w);
+                    timer->setInterval(5);
+                    QObject::connect(timer, &QTimer::timeout, [&, timer]() {
+                        auto* preview =
+                            qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
+                        if (!preview || !preview->isVisible()) return;
+                        timer->stop();
+                        TClientDataSet* cds = w.Work_CDS;
+                        cds->FetchRest();
+                        for (int i = 0; i < cds->RecordCount(); ++i)
+                            shown << cds->ValueAt(i, cds->FieldByName("NM")).toString() + "|" +
+                                         money(cds->ValueAt(i, cds->FieldByName("TOTAL")));
+                        preview->close();
+                    });
+                    timer->start();
+                    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
                     const QString where =
                         QString("%1, %2 to %3 by %4").arg(db, Day(r.From), Day(r.To), by[b]);
                     QVERIFY2(shown == expected,
@@ -782,6 +793,7 @@ private slots:
         FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=100 WHERE ID=1");
         FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=0 WHERE ID=2");
         THeldInvoice held(FDm->SQLConn_Main.Database(), 2);
+        QObject heldTimers;  // (gone before held is: its timers never fire late)
 
         bool ran = false, waited = false, keyTaken = false;
         TPreviewSeen seen;
@@ -791,7 +803,7 @@ private slots:
             QVERIFY(rpt->Repairing());
             Choose(rpt->cb2, "Customer");
             ReadNextReportPreview(seen);
-            QTimer::singleShot(300, [&]() {
+            QTimer::singleShot(300, &heldTimers, [&]() {
                 waited = rpt->Repairing() && !rpt->BitBtn1->isEnabled() && seen.Pages.isEmpty();
                 QTest::keyClick(rpt->cb2, Qt::Key_Up);
                 keyTaken = rpt->cb2->currentText() == "None";
@@ -827,6 +839,7 @@ private slots:
         Receipt(1, 1, 1, QDate::currentDate(), "Part", "40");
         FDm->ExecSQL("UPDATE AR_TRAN SET AMTPAID=0 WHERE ID=1");
         THeldInvoice held(FDm->SQLConn_Main.Database(), 1);
+        QObject heldTimers;  // (gone before held is: its timers never fire late)
 
         bool ran = false, previewed = false;
         QPointer<QWidget> window;
@@ -843,7 +856,8 @@ private slots:
             auto* rpt = qobject_cast<TfmSalesAgingRpt*>(w);
             QVERIFY(rpt);
             window = rpt;
-            QTimer::singleShot(200, [&]() { QTest::mouseClick(rpt->BitBtn2, Qt::LeftButton); });
+            QTimer::singleShot(200, &heldTimers,
+                               [&]() { QTest::mouseClick(rpt->BitBtn2, Qt::LeftButton); });
             QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
             ran = true;
         });
@@ -881,6 +895,7 @@ private slots:
             "EXCEPTION PAID_LOCKED; END");
         // Held, so that the refusal comes while "Preview" waits.
         THeldInvoice held(FDm->SQLConn_Main.Database(), 2);
+        QObject heldTimers;  // (gone before held is: its timers never fire late)
         auto paid = [&]() {
             QStringList amounts;
             for (int id : {1, 2})
@@ -898,7 +913,7 @@ private slots:
         OnNextModal([&](QWidget* w) {
             auto* rpt = qobject_cast<TfmSalesAgingRpt*>(w);
             QVERIFY(rpt);
-            QTimer::singleShot(200, [&]() { held.Release(); });
+            QTimer::singleShot(200, &heldTimers, [&]() { held.Release(); });
             QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
             shownAfterFailure = msgs.Take();
             paidAfterFailure = paid();
