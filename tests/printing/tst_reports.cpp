@@ -75,26 +75,6 @@ QStringList Keys(const QStringList& rows, int columns) {
     return keys;
 }
 
-// Reads the pages of the next report preview, which may open while other
-// modal windows come and go, and closes it.
-void ReadNextReportPreview(TPreviewSeen& seen) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen]() {
-        auto* preview = qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
-        if (!preview || !preview->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        TReportDocument& doc = preview->Document();
-        for (int i = 0; i < doc.TotalPages(); ++i) {
-            seen.Pages << doc.Page(i).Texts();
-            seen.Items << doc.Page(i).Items;
-        }
-        preview->close();
-    });
-    timer->start();
-}
-
 // Every text of the pages seen, in print order, joined by spaces.
 QString AllTexts(const TPreviewSeen& seen) {
     QStringList all;
@@ -736,7 +716,7 @@ private slots:
                 Choose(rpt->cb2, choices[g]);
                 QTest::mouseClick(rpt->cbWithReceipt, Qt::LeftButton, {}, QPoint(5, 5));
                 TPreviewSeen seen;
-                ReadNextReportPreview(seen);
+                ReadNextPreview(seen, msgs);
                 QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
                 QVERIFY2(seen.Pages.size() > 1, "more than one page");
                 // What the pages show: each invoice number with the receipt
@@ -802,7 +782,7 @@ private slots:
             QVERIFY(rpt);
             QVERIFY(rpt->Repairing());
             Choose(rpt->cb2, "Customer");
-            ReadNextReportPreview(seen);
+            ReadNextPreview(seen, msgs);
             QTimer::singleShot(300, &heldTimers, [&]() {
                 waited = rpt->Repairing() && !rpt->BitBtn1->isEnabled() && seen.Pages.isEmpty();
                 QTest::keyClick(rpt->cb2, Qt::Key_Up);
@@ -923,7 +903,7 @@ private slots:
             // done by now, whatever way the refusal came.)
             held.Release();
             FDm->ExecSQL("UPDATE AR_TRAN SET REF3='R3' WHERE ID=2");
-            ReadNextReportPreview(seen);
+            ReadNextPreview(seen, msgs);
             QTest::mouseClick(rpt->BitBtn1, Qt::LeftButton);
             QTest::mouseClick(rpt->BitBtn2, Qt::LeftButton);
             ran = true;
